@@ -1,0 +1,47 @@
+// Angle, number-text and token helpers shared by the camera, the read-out, the route file
+// and the settings window. Numbers are always written and read with '.' as the decimal
+// separator, whatever the process locale.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// Heading folded to 0..360: positive input gives [0, 360), negative input (0, 360], input
+// within 1e-13 of zero gives 0. Rounded half away from zero at the 13th decimal.
+double NormalizeAngle360(double x);
+double NormalizeAngle180(double x);  // (-180, 180]
+double NormalizePitch(double x);     // [-90, 90]; a direction over the top comes back down
+int64_t TruncInt(double x);          // toward zero
+
+// "0.0": one decimal, rounded half away from zero on the value's 15-digit decimal
+// expansion (0.25 -> 0.3, 0.15 -> 0.2). A negative value that rounds to zero is written
+// without its minus sign.
+std::string FormatOneDecimal(double x);
+
+// Typed numbers may use ',' as the decimal separator: every ',' becomes '.'.
+std::string FixDecimalSeparator(std::string s);
+
+// Cuts the first ';'-separated field off Line. The field is trimmed of every character
+// <= ' ' when a separator follows it; the last field is returned as it stands.
+std::string NextToken(std::string& Line);
+
+inline constexpr std::array<const char*, 8> CompassPoints = {"NE", "E", "SE", "S",
+                                                            "SW", "W", "NW", "N"};
+const char* CompassPoint(double Heading);
+
+// The conversion error of a text that is not a number; what() is the user's message.
+class EConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Text to number: optional blanks around, optional sign, digits with an optional '.'
+// fraction and exponent. NaN, infinities and values out of range are refused with
+// "'<text>' is not a valid floating point value".
+double StrToFloat(const std::string& s);
+// As StrToFloat, and the value must also be finite as a 32-bit float.
+float StrToSingle(const std::string& s);
+// Whole number in the 32-bit signed range, else "'<text>' is not a valid integer value".
+int32_t StrToInt(const std::string& s);

@@ -1,0 +1,29 @@
+#include "platform/uMsgBox.h"
+
+#include <SDL.h>
+
+#include <mutex>
+
+namespace {
+std::mutex HandlerLock;
+TMsgBoxHandler Handler;
+}  // namespace
+
+void ShowMessage(const std::string& Caption, const std::string& Text, TMsgIcon Icon) {
+  TMsgBoxHandler h;
+  {
+    std::lock_guard<std::mutex> hold(HandlerLock);
+    h = Handler;
+  }
+  if (h) return h(Caption, Text, Icon);
+  const Uint32 flags = Icon == TMsgIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+  if (SDL_ShowSimpleMessageBox(flags, Caption.c_str(), Text.c_str(), nullptr) != 0)
+    SDL_Log("%s: %s", Caption.c_str(), Text.c_str());  // no dialog possible: keep the words
+}
+
+TMsgBoxHandler SetMessageBoxHandler(TMsgBoxHandler NewHandler) {
+  std::lock_guard<std::mutex> hold(HandlerLock);
+  TMsgBoxHandler old = std::move(Handler);
+  Handler = std::move(NewHandler);
+  return old;
+}
