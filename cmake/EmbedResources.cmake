@@ -1,0 +1,40 @@
+# Turns resource files into one C++ source: a byte array per file and a table of
+# type, name, data and size that FindResource searches.
+# Run as: cmake -DOUTPUT=<file.cpp> -DENTRIES=<TYPE|NAME|PATH;...> -P EmbedResources.cmake
+if(NOT OUTPUT OR NOT ENTRIES)
+  message(FATAL_ERROR "EmbedResources needs OUTPUT and ENTRIES")
+endif()
+
+set(arrays "")
+set(table "")
+set(index 0)
+foreach(entry IN LISTS ENTRIES)
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 type)
+  list(GET parts 1 name)
+  list(GET parts 2 path)
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  if(size EQUAL 0)
+    message(FATAL_ERROR "Resource ${path} is empty")
+  endif()
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND arrays "const uint8_t Res${index}[${size}] = {\n  ${bytes}\n};\n")
+  string(APPEND table "  {\"${type}\", \"${name}\", Res${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+
+set(text "// Generated from resources/ at build time; do not edit.\n")
+string(APPEND text "#include \"resources/uEmbedded.h\"\n\nnamespace {\n${arrays}}  // namespace\n\n")
+string(APPEND text "const TEmbeddedResource EmbeddedResources[] = {\n${table}};\n")
+string(APPEND text "const size_t EmbeddedResourceCount = ${index};\n")
+
+# Only touch the output when it changed, so an unchanged picture set rebuilds nothing.
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" old)
+  if(old STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE "${OUTPUT}" "${text}")

@@ -1,0 +1,79 @@
+#include "tests/support/GLTestWindow.h"
+
+#include <GL/gl.h>
+
+TMessageRecorder::TMessageRecorder() {
+  FPrevious = SetMessageBoxHandler([this](const std::string& Caption, const std::string& Text,
+                                          TMsgIcon Icon) {
+    Messages.push_back({Caption, Text, Icon});
+  });
+}
+
+TMessageRecorder::~TMessageRecorder() { SetMessageBoxHandler(std::move(FPrevious)); }
+
+TGLTestWindow::TGLTestWindow(int Width, int Height) : FWidth(Width), FHeight(Height) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    FError = SDL_GetError();
+    return;
+  }
+  if (!MakeContext()) return;
+  glViewport(0, 0, FWidth, FHeight);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+TGLTestWindow::~TGLTestWindow() {
+  if (FContext) SDL_GL_DeleteContext(FContext);
+  if (FWindow) SDL_DestroyWindow(FWindow);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// The software renderer offers 24 depth bits, not 32: ask for the most, then settle.
+bool TGLTestWindow::MakeContext() {
+  for (int depth : {32, 24}) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+    FWindow = SDL_CreateWindow("Sparkfall test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               FWidth, FHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (FWindow) FContext = SDL_GL_CreateContext(FWindow);
+    if (FContext) {
+      SDL_GL_MakeCurrent(FWindow, FContext);
+      SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &FDepthBits);
+      return true;
+    }
+    FError = SDL_GetError();
+    if (FWindow) SDL_DestroyWindow(FWindow);
+    FWindow = nullptr;
+  }
+  return false;
+}
+
+std::vector<TPixel> TGLTestWindow::ReadPixels() const {
+  std::vector<TPixel> pixels(static_cast<size_t>(FWidth) * FHeight);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, FWidth, FHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+TPixel TGLTestWindow::ReadPixel(int X, int Y) const {
+  TPixel p{};
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(X, Y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &p);
+  return p;
+}
+
+int TGLTestWindow::CountLitPixels() const {
+  int count = 0;
+  for (const TPixel& p : ReadPixels()) count += (p.R | p.G | p.B) != 0;
+  return count;
+}
+
+void TGLTestWindow::Swap() { SDL_GL_SwapWindow(FWindow); }
