@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/uList.h"
 #include "core/uTypes.h"
@@ -52,10 +54,37 @@ constexpr double DragFactor = 0.001;
 constexpr double DragDivisor = 1.4142;
 constexpr double BasePull = 0.00072;
 
+// Upper bound on stored particles whatever the memory: a count typed by the user must not
+// turn into an allocation the system answers by killing the process.
+constexpr size_t MaxParticleCap = size_t{1} << 24;
+// Bytes one stored particle costs: its record, its list node and its free-slot entry.
+constexpr size_t BytesPerParticle = sizeof(TParticle) + sizeof(TData) + sizeof(TParticle*);
+// A quarter of the physical memory in particles, at most MaxParticleCap.
+size_t DefaultParticleCap();
+
+// Particle records in blocks, handed out in birth order; a freed slot is reused by the next
+// birth, so a long-running effect allocates only while it grows and nothing per tick.
+class cParticPool {
+ public:
+  TParticle* Take();         // throws std::bad_alloc when a new block cannot be had
+  void Give(TParticle* P);   // never allocates
+  size_t Live() const { return fLive; }
+
+ private:
+  std::vector<std::unique_ptr<TParticle[]>> fBlocks;
+  size_t fBlockUsed = 0;
+  std::vector<TParticle*> fFree;  // capacity kept at the number of slots, so Give cannot grow it
+  size_t fLive = 0;
+};
+
 class cParticMan {
  public:
-  explicit cParticMan(const cPlaneMan& Planes);
-  ~cParticMan();
+  // MaxLive bounds the particles stored at once; emission beyond it is refused and reported
+  // through OnEffOutOfMemory.
+  explicit cParticMan(const cPlaneMan& Planes, size_t MaxLive = DefaultParticleCap());
+  virtual ~cParticMan();
+  cParticMan(const cParticMan&) = delete;
+  cParticMan& operator=(const cParticMan&) = delete;
 
   void Init();  // needs the current OpenGL context: largest point size, sprite texture
   void CreateEffect(const TEffDef& EffDef);
@@ -79,12 +108,28 @@ class cParticMan {
   uint32_t ParticleTex = 0;
 
  private:
-  // The implementation adds its private members here.
-  const cPlaneMan& PlaneMan;
+  void Emit();
+  void StepParticles();
+  void CreatePartics();
+  TParticle MakeParticle() const;
+  bool StoreParticle(const TParticle& Rec);  // false when memory or the bound refuses it
+  void ReportOutOfMemory();
+  void RemoveDeadPartics();
+  void Fire(const TParticEvent& Event) { if (Event) Event(*this); }
+
+  const cPlaneMan& Planes;
+  const size_t MaxLive;
   std::atomic<TRunState> Running{rsIdle};
   int32_t FreeCnt = 0;
+  // EffectDef and OutOfMemoryReported are written by CreateEffect before it publishes
+  // rsEmitting, and by the tick only while emitting.
   TEffDef EffectDef;
+  bool OutOfMemoryReported = false;
+  cParticPool Pool;  // guarded by FCriticalSection1, like the list
 };
+
+// The program's particle manager; set by the scene.
+extern cParticMan* ParticMan;
 
 // One tick of integration of one particle (pull, drag, six-stage velocity update, step).
 void MoveParticle(TMoveInfo& Move);

@@ -1,0 +1,65 @@
+#include "physics/cPlanes.h"
+
+cPlaneMan* PlaneMan = nullptr;
+
+bool IntersectPlane4(const TPlane4& Plane, TVertex CurPos, TVertex Dir, double MinT, double& T,
+                     TVertex& Hit, bool& Front) {
+  T = 0;
+  const double den = VecDot(Dir, Plane.Normal);
+  if (den > PlaneEps)
+    Front = false;
+  else if (den < -PlaneEps)
+    Front = true;
+  else
+    return false;  // parallel to the plane, or no motion
+  T = VecDot(Plane.Normal, VecSub(Plane.Point, CurPos)) / den;
+  if (T > PlaneEps || T <= MinT) return false;
+  Hit = VecAdd(CurPos, VecScale(Dir, T - PlaneEps));
+  for (int i = 0; i < 4; ++i)
+    if (VecDot(VecSub(Plane.Points[i], Hit), Plane.Sides[i]) >= PlaneEps) return false;
+  return true;
+}
+
+void cPlaneMan::AddPlane(int Index, const TPlane4& Plane4) { Planes[Index] = Plane4; }
+
+void cPlaneMan::CheckCollision(TDefInfo& Def, TMoveInfo& Move) const {
+  double bestT = PlaneEps;
+  TVertex bestHit;
+  int best = -1;
+  // Downwards, replacing on equal T: on a tie the lower slot wins.
+  for (int n = PlaneCount - 1; n >= 0; --n) {
+    double t;
+    TVertex hit;
+    bool front = false;
+    if (IntersectPlane4(Planes[n], Move.CurPos, Move.Dir, -Move.Stp, t, hit, front) && front &&
+        t <= bestT) {
+      bestT = t;
+      bestHit = hit;
+      best = n;
+    }
+  }
+  if (best < 0) return;
+
+  const double s = VecLength(Move.BakSpd);
+  if (s > StopSpeed && Def.BounceFactor > PlaneEps) {
+    const TVertex u = VecNormalize(Move.BakSpd);
+    const TVertex n = Planes[best].Normal;
+    const double d = VecDot(n, VecNegate(u));
+    const TVertex r = VecAdd(VecScale(n, 2 * d * Def.GripFactor), u);
+    Move.Dir = VecNormalize(r);
+    Move.Speed = VecScale(Move.Dir, s * Def.BounceFactor);
+    Move.BakSpd = Move.Speed;
+    Move.Stp = -bestT;  // what is left of the step beyond the crossing
+    Move.CurPos = VecAdd(bestHit, VecScale(Move.Dir, Move.Stp));
+    // The remainder may cross another quad (a corner) within the same tick.
+    CheckCollision(Def, Move);
+    return;
+  }
+
+  Move.CurPos = bestHit;
+  Move.Dir = Move.Speed = Move.BakSpd = TVertex{};
+  Def.Color.R = RestColor.R;
+  Def.Color.G = RestColor.G;
+  Def.Color.B = RestColor.B;
+  if (Move.Life < FadeSpan) Def.Color.A = static_cast<float>(Move.Life / double(FadeSpan));
+}
