@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "physics/cPlanes.h"
+
+namespace {
+TVertex V(double X, double Y, double Z) { return MakeVertex(X, Y, Z); }
+
+// A square in the plane Z = 0 facing up, X from -1 to XMax, Y from -1 to 1.
+TPlane4 Floor(double XMax = 1) {
+  return {V(0, 0, 0), V(0, 0, 1), {V(-1, -1, 0), V(-1, 1, 0), V(XMax, 1, 0), V(XMax, -1, 0)},
+          {V(1, 0, 0), V(0, -1, 0), V(-1, 0, 0), V(0, 1, 0)}, "floor"};
+}
+
+// A wall at X = 1 facing -X, Y from -1 to 1, Z from 0 to 2.
+TPlane4 Wall() {
+  return {V(1, 0, 1), V(-1, 0, 0), {V(1, 1, 0), V(1, 1, 2), V(1, -1, 2), V(1, -1, 0)},
+          {V(0, -1, 0), V(0, 0, -1), V(0, 1, 0), V(0, 0, 1)}, "wall"};
+}
+
+// The motion state the integrator leaves after a straight step from From to To made with
+// velocity BakSpd.
+TMoveInfo Stepped(TVertex From, TVertex To, TVertex BakSpd, uint16_t Life = 100) {
+  TMoveInfo m;
+  m.Life = Life;
+  const TVertex d = VecSub(To, From);
+  m.CurPos = To;
+  m.Dir = VecNormalize(d);
+  m.Stp = VecLength(d);
+  m.Speed = BakSpd;
+  m.BakSpd = BakSpd;
+  return m;
+}
+
+TDefInfo Particle(double Bounce, double Grip) {
+  TDefInfo d;
+  d.BounceFactor = Bounce;
+  d.GripFactor = Grip;
+  d.Color = {1, 0, 0, 1};
+  return d;
+}
+
+bool Same(const TVertex& A, const TVertex& B) { return A.X == B.X && A.Y == B.Y && A.Z == B.Z; }
+}  // namespace
+
+// Which steps count as a front-face crossing of the floor; a stopping particle (bounce 0)
+// shows it: it stays put when nothing counts, and rests at the crossing otherwise.
+TEST(Planes, WhichStepsCross) {
+  struct Case {
+    const char* what;
+    TVertex from, to;
+    bool collides;
+  } cases[] = {
+      {"parallel above", V(-0.5, 0, 0.5), V(0.5, 0, 0.5), false},
+      {"parallel in the plane", V(-0.5, 0, 0), V(0.5, 0, 0), false},
+      {"from behind", V(0, 0, -0.5), V(0, 0, 0.5), false},
+      {"ends exactly on the plane (T = 0)", V(0, 0, 1), V(0, 0, 0), true},
+      {"ends short by less than PlaneEps", V(0, 0, 1), V(0, 0, 5e-9), true},
+      {"ends short by more than PlaneEps", V(0, 0, 1), V(0, 0, 2e-8), false},
+      {"starts exactly on the plane (T = -Stp)", V(0, 0, 0), V(0, 0, -1), false},
+      {"crosses well inside", V(0.3, 0.2, 1), V(0.3, 0.2, -1), true},
+      {"outside an edge by less than PlaneEps", V(1 + 5e-9, 0, 1), V(1 + 5e-9, 0, -1), true},
+      {"outside an edge by more than PlaneEps", V(1 + 2e-8, 0, 1), V(1 + 2e-8, 0, -1), false},
+      {"misses the quad", V(3, 0, 1), V(3, 0, -1), false},
+  };
+  cPlaneMan pm;
+  pm.AddPlane(0, Floor());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDefInfo def = Particle(0, 1);
+    const TDefInfo def0 = def;
+    TMoveInfo m = Stepped(c.from, c.to, V(0, 0, -1));
+    const TMoveInfo m0 = m;
+    pm.CheckCollision(def, m);
+    if (c.collides) {
+      EXPECT_NEAR(m.CurPos.Z, PlaneEps, 1e-15);
+      EXPECT_TRUE(Same(m.Speed, {}));
+      EXPECT_TRUE(Same(m.Dir, {}));
+      EXPECT_EQ(def.Color.G, 1.0f);
+    } else {
+      EXPECT_TRUE(Same(m.CurPos, m0.CurPos));
+      EXPECT_TRUE(Same(m.Speed, m0.Speed));
+      EXPECT_EQ(def.Color.R, def0.Color.R);
+      EXPECT_EQ(def.Color.G, def0.Color.G);
+    }
+  }
+}
+
+TEST(Planes, CrossingTestReportsSideAndDistance) {
+  double t;
+  TVertex hit;
+  bool front = true;
+  EXPECT_TRUE(IntersectPlane4(Floor(), V(0, 0, 0.5), V(0, 0, 1), -1, t, hit, front));
+  EXPECT_FALSE(front);
+  EXPECT_DOUBLE_EQ(t, -0.5);
+  EXPECT_TRUE(IntersectPlane4(Floor(), V(0, 0, -0.25), V(0, 0, -1), -1, t, hit, front));
+  EXPECT_TRUE(front);
+  EXPECT_DOUBLE_EQ(t, -0.25);
+  EXPECT_NEAR(hit.Z, 1e-8, 1e-16);  // pulled back toward where the particle came from
+}
+
+TEST(Planes, EmptyManagerLeavesParticlesAlone) {
+  cPlaneMan pm;
+  TDefInfo def = Particle(1, 1);
+  TMoveInfo m = Stepped(V(0, 0, 1), V(0, 0, -1), V(0, 0, -2));
+  pm.CheckCollision(def, m);
+  EXPECT_TRUE(Same(m.CurPos, V(0, 0, -1)));
+  EXPECT_TRUE(Same(m.Speed, V(0, 0, -2)));
+  EXPECT_EQ(def.Color.R, 1.0f);
+}
+
+TEST(Planes, MirrorBounceLeavesAtTheSameSpeedWithTheRemainder) {
+  cPlaneMan pm;
+  pm.AddPlane(0, Floor());
+  TDefInfo def = Particle(1, 1);
+  TMoveInfo m = Stepped(V(0, 0, 1), V(0, 0, -1), V(0, 0, -2));
+  pm.CheckCollision(def, m);
+  EXPECT_NEAR(m.Speed.Z, 2, 1e-15);
+  EXPECT_EQ(m.Speed.X, 0);
+  EXPECT_TRUE(Same(m.Dir, V(0, 0, 1)));
+  EXPECT_TRUE(Same(m.BakSpd, m.Speed));
+  EXPECT_NEAR(m.Stp, 1, 1e-12);
+  EXPECT_NEAR(m.CurPos.Z, 1, 1e-7);  // 1 beyond the floor, folded back up
+  EXPECT_EQ(def.Color.R, 1.0f);      // a bounce keeps the colour
+}
+
+TEST(Planes, HalfGripSlidesAlongTheSurface) {
+  cPlaneMan pm;
+  pm.AddPlane(0, Floor());
+  TDefInfo def = Particle(0.5, 0.5);
+  TMoveInfo m = Stepped(V(-0.5, 0, 0.5), V(0.5, 0, -0.5), V(1, 0, -1));
+  pm.CheckCollision(def, m);
+  EXPECT_NEAR(m.Dir.X, 1, 1e-12);
+  EXPECT_NEAR(m.Dir.Z, 0, 1e-12);
+  EXPECT_NEAR(VecLength(m.Speed), std::sqrt(2.0) * 0.5, 1e-12);
+  EXPECT_NEAR(m.CurPos.Z, 0, 1e-7);
+}
+
+TEST(Planes, HeadOnWithHalfGripStopsDead) {
+  cPlaneMan pm;
+  pm.AddPlane(0, Floor());
+  TDefInfo def = Particle(1, 0.5);
+  TMoveInfo m = Stepped(V(0, 0, 1), V(0, 0, -1), V(0, 0, -2));
+  pm.CheckCollision(def, m);
+  EXPECT_TRUE(Same(m.Speed, {}));
+  EXPECT_TRUE(Same(m.Dir, {}));
+  EXPECT_NEAR(m.CurPos.Z, 1e-8, 1e-15);
+}
+
+TEST(Planes, StopSpeedAndBounceFactorDecideBetweenRestAndBounce) {
+  struct Case {
+    double speed, bounce;
+    bool bounces;
+  } cases[] = {
+      {StopSpeed, 0.5, false},
+      {0.0750001, 0.5, true},
+      {5, 1e-8, false},
+      {5, 2e-8, true},
+  };
+  cPlaneMan pm;
+  pm.AddPlane(0, Floor());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "speed " << c.speed << " bounce " << c.bounce);
+    TDefInfo def = Particle(c.bounce, 1);
+    TMoveInfo m = Stepped(V(0, 0, 0.5), V(0, 0, -0.5), V(0, 0, -c.speed));
+    pm.CheckCollision(def, m);
+    if (c.bounces) {
+      EXPECT_NEAR(m.Speed.Z, c.speed * c.bounce, 1e-15);
+      EXPECT_EQ(def.Color.G, 0.0f);
+    } else {
+      EXPECT_TRUE(Same(m.Speed, {}));
+      EXPECT_EQ(def.Color.G, 1.0f);
+    }
+  }
+}
+
+TEST(Planes, RestingRecoloursAndFadesOverTheLastFiftyTicks) {
+  cPlaneMan pm;
+  pm.AddPlane(0, Floor());
+  struct Case {
+    uint16_t life;
+    float alpha;
+  } cases[] = {{25, 0.5f}, {0, 0.0f}, {49, 0.98f}, {50, 1.0f}, {400, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.life);
+    TDefInfo def = Particle(0.5, 1);
+    TMoveInfo m = Stepped(V(0, 0, 0.01), V(0, 0, -0.01), V(0, 0, -0.01), c.life);
+    pm.CheckCollision(def, m);
+    EXPECT_EQ(def.Color.R, 0.5f);
+    EXPECT_EQ(def.Color.G, 1.0f);
+    EXPECT_EQ(def.Color.B, 1.0f);
+    EXPECT_FLOAT_EQ(def.Color.A, c.alpha);
+  }
+}
+
+// Thrown into the corner between the floor and a wall, the particle leaves both within one
+// step: the wall is crossed first, the rest of the step then meets the floor.
+TEST(Planes, CornerBouncesOffBothFacesInOneStep) {
+  cPlaneMan pm;
+  pm.AddPlane(5, Floor(2));
+  pm.AddPlane(2, Wall());
+  TDefInfo def = Particle(1, 1);
+  const TVertex v = V(0.2, 0, -0.15);
+  TMoveInfo m = Stepped(V(0.9, 0, 0.1), V(1.1, 0, -0.05), v);
+  pm.CheckCollision(def, m);
+  // Both components reflected, the end point mirrored in both faces.
+  EXPECT_NEAR(m.Speed.X, -0.2, 1e-12);
+  EXPECT_NEAR(m.Speed.Z, 0.15, 1e-12);
+  EXPECT_NEAR(m.CurPos.X, 0.9, 1e-7);
+  EXPECT_NEAR(m.CurPos.Z, 0.05, 1e-7);
+}
+
+// A resting particle pulled into the surface again each tick stays on it.
+TEST(Planes, RestingParticleDoesNotSinkThrough) {
+  cPlaneMan pm;
+  pm.AddPlane(0, Floor());
+  TDefInfo def = Particle(0.5, 1);
+  TMoveInfo m = Stepped(V(0, 0, 0.05), V(0, 0, -0.01), V(0, 0, -0.05));
+  for (int i = 0; i < 100; ++i) {
+    pm.CheckCollision(def, m);
+    ASSERT_GT(m.CurPos.Z, 0);
+    m = Stepped(m.CurPos, VecAdd(m.CurPos, V(0, 0, -0.02)), V(0, 0, -0.012));
+  }
+}
