@@ -1,0 +1,88 @@
+#include "platform/uWindow.h"
+
+#include <GL/gl.h>
+
+namespace {
+struct TPixelFormat {
+  int Depth, Stencil;
+};
+
+// Best first, as a desktop pixel-format chooser would rank them for our request.
+constexpr TPixelFormat Formats[] = {{32, 8}, {24, 8}, {16, 8}, {32, 0}, {24, 0}, {16, 0}};
+
+void AskPixelFormat(TPixelFormat Format) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, Format.Depth);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, Format.Stencil);
+  SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
+}
+
+// The window's visual is fixed when it is created, so each format is tried with a fresh
+// main window.
+bool TryFormat(TPixelFormat Format, const std::string& Caption, TGlWindows& Windows) {
+  AskPixelFormat(Format);
+  Windows.Main = SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  MainClientWidth, MainClientHeight,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (!Windows.Main) return false;
+  Windows.Context = SDL_GL_CreateContext(Windows.Main);
+  if (!Windows.Context) {
+    DestroyGlWindows(Windows);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool CreateGlWindows(const std::string& MainCaption, const std::string& UtilityCaption,
+                     TGlWindows& Windows) {
+  bool made = false;
+  for (const TPixelFormat& format : Formats)
+    if ((made = TryFormat(format, MainCaption, Windows))) break;
+  if (!made) return false;
+  SDL_SetWindowMinimumSize(Windows.Main, MainMinWidth, MainMinHeight);
+  // Made with the same attributes as the main window, so the context fits it too.
+  Windows.Utility = SDL_CreateWindow(UtilityCaption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                     UtilityWidth, UtilityHeight,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_UTILITY | SDL_WINDOW_HIDDEN);
+  if (!Windows.Utility || !MakeCurrent(Windows, Windows.Main)) {
+    DestroyGlWindows(Windows);
+    return false;
+  }
+  SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &Windows.DepthBits);
+  SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &Windows.StencilBits);
+  return true;
+}
+
+void DestroyGlWindows(TGlWindows& Windows) {
+  if (Windows.Context) {
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    SDL_GL_DeleteContext(Windows.Context);
+  }
+  if (Windows.Utility) SDL_DestroyWindow(Windows.Utility);
+  if (Windows.Main) SDL_DestroyWindow(Windows.Main);
+  Windows = TGlWindows{};
+}
+
+bool MakeCurrent(const TGlWindows& Windows, SDL_Window* Window) {
+  if (SDL_GL_MakeCurrent(Window, Windows.Context) != 0) return false;
+  int width = 0, height = 0;
+  DrawableSize(Window, width, height);
+  glViewport(0, 0, width, height);
+  return true;
+}
+
+void SwapWindow(SDL_Window* Window) { SDL_GL_SwapWindow(Window); }
+
+void DrawableSize(SDL_Window* Window, int& Width, int& Height) {
+  SDL_GL_GetDrawableSize(Window, &Width, &Height);
+}

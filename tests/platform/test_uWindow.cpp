@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include "platform/uWindow.h"
+
+namespace {
+class Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_TRUE(CreateGlWindows("Sparkfall", "Effect settings", W)) << SDL_GetError();
+  }
+  void TearDown() override {
+    DestroyGlWindows(W);
+    SDL_Quit();
+  }
+  // Clears the current window's back buffer to Red and reads one pixel back.
+  static GLubyte ClearAndReadRed(GLfloat Red) {
+    glClearColor(Red, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GLubyte rgba[4] = {};
+    glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return rgba[0];
+  }
+  static std::pair<GLint, GLint> ViewportSize() {
+    GLint vp[4] = {};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    return {vp[2], vp[3]};
+  }
+
+  TGlWindows W;
+};
+}  // namespace
+
+TEST_F(Windows, ContextHasADepthBufferOfAtLeast24Bits) {
+  ASSERT_NE(W.Context, nullptr);
+  EXPECT_GE(W.DepthBits, 24);
+  // The offscreen driver draws into single-buffered surfaces, so only the depth is checked.
+  GLint depth = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &depth);
+  EXPECT_EQ(depth, W.DepthBits);
+}
+
+TEST_F(Windows, BothWindowsDrawWithTheSharedContextAndGetTheirViewport) {
+  ASSERT_TRUE(MakeCurrent(W, W.Utility));
+  EXPECT_EQ(ViewportSize(), std::make_pair(UtilityWidth, UtilityHeight));
+  EXPECT_EQ(ClearAndReadRed(1.0f), 255);
+  SwapWindow(W.Utility);
+
+  ASSERT_TRUE(MakeCurrent(W, W.Main));
+  EXPECT_EQ(ViewportSize(), std::make_pair(MainClientWidth, MainClientHeight));
+  EXPECT_EQ(ClearAndReadRed(0.0f), 0);
+  SwapWindow(W.Main);
+}
+
+TEST_F(Windows, MainResizesDownToItsMinimumOnlyAndUtilityIsFixed) {
+  const Uint32 mainFlags = SDL_GetWindowFlags(W.Main), utilFlags = SDL_GetWindowFlags(W.Utility);
+  EXPECT_TRUE(mainFlags & SDL_WINDOW_RESIZABLE);
+  EXPECT_TRUE(mainFlags & SDL_WINDOW_OPENGL);
+  EXPECT_FALSE(utilFlags & SDL_WINDOW_RESIZABLE);
+  EXPECT_TRUE(utilFlags & SDL_WINDOW_OPENGL);
+  EXPECT_STREQ(SDL_GetWindowTitle(W.Main), "Sparkfall");
+
+  SDL_SetWindowSize(W.Main, 100, 50);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(W.Main, &w, &h);
+  EXPECT_EQ(std::make_pair(w, h), std::make_pair(MainMinWidth, MainMinHeight));
+  ASSERT_TRUE(MakeCurrent(W, W.Main));
+  DrawableSize(W.Main, w, h);
+  EXPECT_EQ(ViewportSize(), std::make_pair(w, h));
+}
+
+TEST(WindowsRecord, DestroyingAnEmptyRecordIsHarmless) {
+  TGlWindows empty;
+  DestroyGlWindows(empty);
+  EXPECT_EQ(empty.Main, nullptr);
+}
