@@ -15,3 +15,10 @@ void WriteText2D(int32_t X, int32_t Y, const std::string& Text);
 void WriteText3D(const std::string& Text, double X, double Y, double Z);
 
 extern uint32_t TextFontBase;  // first of the 255 list names, 0 until built
+
+// Where Liberation Sans Regular is installed here (the font packages have used more than one
+// folder); empty when it is nowhere to be found.
+std::string DefaultTextFontFile();
+// UTF-8 to the western 8-bit code page; characters the code page lacks, and broken UTF-8,
+// become '?'.
+std::string Utf8ToCp1252(const std::string& Text);

@@ -3,10 +3,10 @@
 #include <GL/gl.h>
 
 TMessageRecorder::TMessageRecorder() {
-  FPrevious = SetMessageBoxHandler([this](const std::string& Caption, const std::string& Text,
-                                          TMsgIcon Icon) {
-    Messages.push_back({Caption, Text, Icon});
-  });
+  FPrevious = SetMessageBoxHandler(
+      [this](const std::string& Caption, const std::string& Text, TMsgIcon Icon) {
+        Messages.push_back({Caption, Text, Icon});
+      });
 }
 
 TMessageRecorder::~TMessageRecorder() { SetMessageBoxHandler(std::move(FPrevious)); }
