@@ -1,0 +1,293 @@
+// Camera routes: the route file written and read, the errors the user sees, and playback.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "CameraFixture.h"
+#include "platform/uFiles.h"
+#include "platform/uMsgBox.h"
+#include "platform/uResources.h"
+
+namespace {
+struct TShown {
+  std::string Caption, Text;
+  TMsgIcon Icon;
+};
+
+class RouteTest : public CameraTest {
+ protected:
+  void SetUp() override {
+    CameraTest::SetUp();
+    char dir[] = "/tmp/sf_route_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    fDir = dir;
+    File = fDir + "/Route.txt";
+    fPrevious = SetMessageBoxHandler([this](const std::string& Caption, const std::string& Text,
+                                            TMsgIcon Icon) { Shown.push_back({Caption, Text, Icon}); });
+  }
+  void TearDown() override {
+    SetMessageBoxHandler(fPrevious);
+    std::filesystem::remove_all(fDir);
+  }
+
+  void Write(const std::string& Bytes) const { std::ofstream(File, std::ios::binary) << Bytes; }
+  std::string Read() const {
+    std::ifstream in(File, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const TRteInfo& c : *Cam.Route) names.push_back(c.Name);
+    return names;
+  }
+  // Flies until RoutePtr changes, at most Ticks ticks; returns the ticks taken or -1.
+  int FlyToNext(int Ticks) {
+    const int32_t start = Cam.RoutePtr;
+    for (int i = 1; i <= Ticks; ++i) {
+      Cam.Update();
+      if (Cam.RoutePtr != start) return i;
+    }
+    return -1;
+  }
+
+  std::string File;
+  std::vector<TShown> Shown;
+
+ private:
+  std::string fDir;
+  TMsgBoxHandler fPrevious;
+};
+
+const std::string Line1 = "1;-8.9;-1420.6;290.5;-65.3;-1130.4;239.4;349.0;-9.8";
+const std::string Line2 = "2;-192.9;-724.9;180.4;-275.7;-441.5;127.2;343.7;-10.2";
+}  // namespace
+
+TEST_F(RouteTest, AddRoutePtNumbersLinesAndEndsThemInCrLf) {
+  Cam.Src = {1234.56, -0.04, 500};
+  Cam.AngH = 0;
+  Cam.AngV = 0;
+  Cam.CalcUserDest();
+  for (int i = 0; i < 3; ++i) Cam.AddRoutePt(File);
+  const std::string tail = ";1234.6;0.0;500.0;1234.6;300.0;500.0;0.0;0.0\r\n";
+  EXPECT_EQ(Read(), "1" + tail + "2" + tail + "3" + tail);
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_FALSE(Cam.Route.has_value());  // the loaded route is not touched
+}
+
+TEST_F(RouteTest, AddRoutePtCountsEmptyLinesAndAnyLineEnd) {
+  Write(Line1 + "\n\n" + Line2 + "\r");
+  Cam.AddRoutePt(File);
+  const std::string text = Read();
+  EXPECT_EQ(text.substr(0, Line1.size() + 4), Line1 + "\r\n\r\n");
+  EXPECT_EQ(text.substr(text.rfind("\r\n", text.size() - 3) + 2, 2), "4;");
+  Cam.LoadRoute(File);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"1", "2", "4"}));
+}
+
+TEST_F(RouteTest, AddRoutePtShowsAWriteFailure) {
+  File = "/nonexistent-dir/Route.txt";
+  Cam.AddRoutePt(File);
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Shown[0].Caption, "Error");
+  EXPECT_EQ(Shown[0].Icon, TMsgIcon::Error);
+  EXPECT_FALSE(FileExists(File));
+}
+
+TEST_F(RouteTest, LoadReadsEveryLineEndBlanksAndCommas) {
+  Write(Line1 + "\r\n" + "x ; 1,5 ;2; 3;4;5;6;7;8;extra;fields\n\n" + "y;0;0;0;0;0;0;0;0\r" +
+        "z;9;9;9;9;9;9;9;9");
+  Cam.LoadRoute(File);
+  ASSERT_TRUE(Cam.Route.has_value());
+  EXPECT_TRUE(Cam.RouteLoaded);
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"1", "x", "y", "z"}));
+  const TRteInfo& first = (*Cam.Route)[0];
+  EXPECT_EQ(first.Src.Y, -1420.6);
+  EXPECT_EQ(first.Dst.Z, 239.4);
+  EXPECT_EQ(first.AngH, 349.0);
+  EXPECT_EQ(first.AngV, -9.8);
+  const TRteInfo& second = (*Cam.Route)[1];
+  EXPECT_EQ(second.Src.X, 1.5);
+  EXPECT_EQ(second.Src.Z, 3);
+  EXPECT_EQ(second.AngV, 8);
+}
+
+TEST_F(RouteTest, BadFieldStopsLoadingAndKeepsEarlierCheckpoints) {
+  struct Case {
+    std::string Line, Message;
+  } cases[] = {
+      {"3;1;2;abc;4;5;6;7;8", "'abc' is not a valid floating point value"},
+      {"3;1;2;3", "'' is not a valid floating point value"},
+      {"3;1;2;3;4;5;6;7;nan", "'nan' is not a valid floating point value"},
+      {"3;  12abc;2;3;4;5;6;7;8", "'12abc' is not a valid floating point value"},
+      {"   ", "'' is not a valid floating point value"},
+  };
+  for (const Case& c : cases) {
+    Shown.clear();
+    Write(Line1 + "\r\n" + Line2 + "\r\n" + c.Line + "\r\n" + Line1 + "\r\n");
+    Cam.LoadRoute(File);
+    ASSERT_EQ(Shown.size(), 1u) << c.Line;
+    EXPECT_EQ(Shown[0].Text, c.Message);
+    EXPECT_EQ(Shown[0].Caption, "Error");
+    EXPECT_EQ(Shown[0].Icon, TMsgIcon::Error);
+    ASSERT_TRUE(Cam.Route.has_value());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"1", "2"})) << c.Line;
+    EXPECT_FALSE(Cam.RouteLoaded);
+    Cam.PlayRoute();
+    EXPECT_FALSE(Cam.RoutePlaying);
+  }
+}
+
+TEST_F(RouteTest, MissingFileLeavesNoRouteAndSaysNothing) {
+  Write(Line1 + "\r\n");
+  Cam.LoadRoute(File);
+  ASSERT_TRUE(Cam.RouteLoaded);
+  Cam.LoadRoute(File + ".missing");
+  EXPECT_FALSE(Cam.Route.has_value());
+  EXPECT_FALSE(Cam.RouteLoaded);
+  EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(RouteTest, EmptyFileIsALoadedRouteThatCannotMove) {
+  Write("");
+  Cam.LoadRoute(File);
+  ASSERT_TRUE(Cam.Route.has_value());
+  EXPECT_TRUE(Cam.Route->empty());
+  EXPECT_TRUE(Cam.RouteLoaded);
+  Cam.PlayRoute();
+  EXPECT_TRUE(Cam.RoutePlaying);
+  const TVertex before = Cam.Src;
+  Cam.KeyDown(VK_UP, 0);
+  for (int i = 0; i < 5; ++i) Cam.Update();
+  EXPECT_EQ(Cam.Src.Y, before.Y);
+  EXPECT_EQ(Cam.VelFw, 0);
+}
+
+TEST_F(RouteTest, PausedPlaybackWithNoRouteLocksTheControls) {
+  Cam.RoutePlaying = true;  // F6 with nothing loaded
+  Cam.KeyDown(VK_UP, 0);
+  Cam.MouseWheel(15);
+  for (int i = 0; i < 5; ++i) Cam.Update();
+  EXPECT_EQ(Cam.Src.Y, -2000);
+  EXPECT_EQ(Cam.Src.Z, 500);
+  EXPECT_EQ(Cam.VelFw, 0);
+  EXPECT_EQ(Cam.VelVt, 30);  // neither grows nor decays
+  Cam.RoutePlaying = false;
+  Cam.Update();
+  EXPECT_EQ(Cam.VelFw, 5);
+}
+
+TEST_F(RouteTest, OneCheckpointRouteFliesThereAndStopsForGood) {
+  Write("only;0;-1000;600;0;-700;600;0;0\r\n");
+  Cam.LoadRoute(File);
+  Cam.PlayRoute();
+  ASSERT_TRUE(Cam.RoutePlaying);
+  EXPECT_EQ(Cam.RteDst.Y, Cam.Dst.Y);
+  const int ticks = FlyToNext(1000);
+  ASSERT_GT(ticks, 0);
+  EXPECT_LE(Dist3D(Cam.Src.X, Cam.Src.Y, Cam.Src.Z, 0, -1000, 600), 100);
+  EXPECT_GT(ticks, 180);  // about 900 units at up to 5 per tick
+  const TVertex stop = Cam.Src;
+  Cam.KeyDown(VK_UP, 0);
+  for (int i = 0; i < 50; ++i) Cam.Update();
+  EXPECT_TRUE(Cam.RoutePlaying);
+  EXPECT_EQ(Cam.Src.X, stop.X);
+  EXPECT_EQ(Cam.Src.Y, stop.Y);
+  EXPECT_EQ(Cam.Src.Z, stop.Z);
+  EXPECT_EQ(Cam.VelFw, 0);
+}
+
+TEST_F(RouteTest, PlaybackSteersGraduallyAndLoopsBackToTheFirstCheckpoint) {
+  Write("a;0;0;500;0;300;500;0;0\r\nb;0;1500;500;300;1500;500;90;0\r\n");
+  Cam.LoadRoute(File);
+  Cam.PlayRoute();
+  Cam.Update();
+  // The eye starts at rest: one tick moves each component by at most 0.05.
+  EXPECT_LE(std::abs(Cam.RteSrcMod.X), 0.05);
+  EXPECT_NEAR(Cam.RteSrcMod.Y, 0.05, 1e-12);
+  EXPECT_NEAR(VecLength(Cam.Dir), 1, 1e-12);
+  std::vector<int32_t> visited;
+  for (int leg = 0; leg < 4; ++leg) {
+    ASSERT_GT(FlyToNext(5000), 0) << "leg " << leg;
+    visited.push_back(Cam.RoutePtr);
+    if (Cam.RoutePtr == 2) {
+      Cam.Update();  // wraps to the first checkpoint
+      visited.back() = Cam.RoutePtr;
+    }
+  }
+  EXPECT_EQ(visited, (std::vector<int32_t>{1, 0, 1, 0}));
+  for (int i = 0; i < 100; ++i) {
+    Cam.Update();
+    EXPECT_LE(std::abs(Cam.RteSrcMod.Y), 5 + 1e-12);
+  }
+}
+
+TEST_F(RouteTest, PlayRouteStopsKeepingStateAndRestartsFromTheFirst) {
+  Write(Line1 + "\r\n" + Line2 + "\r\n");
+  Cam.LoadRoute(File);
+  Cam.PlayRoute();
+  for (int i = 0; i < 40; ++i) Cam.Update();
+  const TVertex mod = Cam.RteSrcMod;
+  Cam.PlayRoute();
+  EXPECT_FALSE(Cam.RoutePlaying);
+  EXPECT_EQ(Cam.RteSrcMod.Y, mod.Y);
+  Cam.RoutePtr = 1;
+  Cam.PlayRoute();
+  EXPECT_TRUE(Cam.RoutePlaying);
+  EXPECT_EQ(Cam.RoutePtr, 0);
+  EXPECT_EQ(Cam.RteSrcMod.Y, 0);
+  Cam.ResetPos();  // playback goes on from the start placement
+  Cam.Update();
+  EXPECT_TRUE(Cam.RoutePlaying);
+  EXPECT_NEAR(Cam.Src.Y, -2000 + Cam.RteSrcMod.Y, 1e-9);
+}
+
+TEST_F(RouteTest, DefaultRouteIsWrittenByteForByteThenLoaded) {
+  const TResource res = FindResource("BINARY", "RouteFile");
+  ASSERT_EQ(res.Status, TResStatus::Ok);
+  Cam.LoadDefaultRoute(File);
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_EQ(Read(), std::string(reinterpret_cast<const char*>(res.Data), res.Size));
+  EXPECT_EQ(Read().size(), 931u);
+  ASSERT_TRUE(Cam.RouteLoaded);
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 18; ++i) expected.push_back(std::to_string(i));
+  EXPECT_EQ(Names(), expected);
+  EXPECT_EQ((*Cam.Route)[17].Src.X, 508.9);
+  EXPECT_EQ((*Cam.Route)[17].AngV, -13.9);
+
+  Write(Line2 + "\r\n");  // an existing file is loaded as it is, never overwritten
+  Cam.LoadDefaultRoute(File);
+  EXPECT_EQ(Read(), Line2 + "\r\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"2"}));
+}
+
+TEST_F(RouteTest, DefaultRouteThatCannotBeWrittenIsShownAndNothingLoaded) {
+  Write(Line1 + "\r\n");
+  Cam.LoadRoute(File);
+  Cam.LoadDefaultRoute("/nonexistent-dir/Route.txt");
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Shown[0].Caption, "Error");
+  EXPECT_TRUE(Cam.RouteLoaded);  // the route already loaded stays
+  EXPECT_EQ(Names(), (std::vector<std::string>{"1"}));
+}
+
+TEST(RouteLine, FormatAndParseAgree) {
+  const std::string line = FormatRouteLine(12, {1234.56, -0.04, 500}, {-1.25, 0.15, 2}, 359.96, -8);
+  EXPECT_EQ(line, "12;1234.6;0.0;500.0;-1.3;0.2;2.0;360.0;-8.0");
+  const TRteInfo info = ParseRouteLine(line);
+  EXPECT_EQ(info.Name, "12");
+  EXPECT_EQ(info.Src.X, 1234.6);
+  EXPECT_EQ(info.Dst.X, -1.3);
+  EXPECT_EQ(info.AngV, -8);
+}
+
+TEST(RouteLine, ApproachRuleMovesAtMostOneStep) {
+  EXPECT_NEAR(RouteApproach(0, 5), 0.05, 1e-15);
+  EXPECT_NEAR(RouteApproach(0, -5), -0.05, 1e-15);
+  EXPECT_EQ(RouteApproach(1, 1.03), 1.03);
+  EXPECT_EQ(RouteApproach(1, 0.96), 0.96);
+}
