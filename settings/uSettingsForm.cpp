@@ -1,0 +1,145 @@
+#include "settings/uSettingsForm.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Support.h"
+#include "core/uTicks.h"
+#include "platform/uMsgBox.h"
+#include "render/ogl_sup.h"
+#include "settings/uPresets.h"
+
+void TTrackBar::SetPosition(int Value) { Position = std::clamp(Value, Min, Max); }
+
+std::string TrackLabel(const TTrackBar& Track) { return std::to_string(Track.Position) + "%"; }
+
+namespace {
+
+// A typed ',' is accepted as the decimal separator in every number field.
+double FieldFloat(const std::string& Text) { return StrToFloat(FixDecimalSeparator(Text)); }
+
+// Yaw is a heading (0 toward +Y, 90 toward +X), pitch an elevation; a negative magnitude
+// reverses the direction.
+TVertex VelocityOf(double Yaw, double Pitch, double Magn) {
+  const double cosPitch = std::cos(Pitch * DegFactor);
+  return MakeVertex(Magn * cosPitch * std::sin(Yaw * DegFactor), Magn * cosPitch * std::cos(Yaw * DegFactor),
+                    Magn * std::sin(Pitch * DegFactor));
+}
+
+}  // namespace
+
+TEffDef ReadEffectDef(const TSettingsFields& Fields) {
+  TEffDef def;
+  def.EffType = Fields.ExplosionRadio ? EffExplosion : EffFountain;
+  def.IniPos = MakeVertex(FieldFloat(Fields.PosXEdit), FieldFloat(Fields.PosYEdit), FieldFloat(Fields.PosZEdit));
+  const double yaw = NormalizeAngle360(FieldFloat(Fields.VelXEdit));
+  const double pitch = NormalizePitch(FieldFloat(Fields.VelYEdit));
+  const double magn = FieldFloat(Fields.VelZEdit);
+  def.IniVel = VelocityOf(yaw, pitch, magn);
+  def.IniAcc = MakeVertex(0, 0, 0);
+  def.ExploExpa = FieldFloat(Fields.ExpansionEdit);
+  def.ExploMode = Fields.HomogenRadio;
+  def.PartSize = FieldFloat(Fields.SizeEdit);
+  if (def.PartSize == 0) def.PartSize = 0.1;  // a size of nothing would draw nothing
+  def.PartNumber = StrToSingle(FixDecimalSeparator(Fields.NumberEdit));
+  if (def.PartNumber <= 1e-8) def.PartNumber = 1;
+  // A fountain's field counts particles per second; the manager emits per tick.
+  if (def.EffType == EffFountain) def.PartNumber = def.PartNumber / TicksPerSecond;
+  def.PartLife = static_cast<uint16_t>(StrToInt(FixDecimalSeparator(Fields.LifeEdit)) & 0xFFFF);
+  ColorToGl(Fields.ColorShape, def.PartColor.R, def.PartColor.G, def.PartColor.B);
+  def.PartColor.A = 1.0f;
+  def.BounceFactor = static_cast<double>(Fields.BounceTrack.Position) / Fields.BounceTrack.Max;
+  def.GripFactor = static_cast<double>(Fields.GripTrack.Position) / Fields.GripTrack.Max;
+  def._PartCount = 0;
+  return def;
+}
+
+TSettingsForm::TSettingsForm(cParticMan& ParticMan, TPostMessage Post, std::function<void()> FocusMain)
+    : FParticMan(ParticMan), FPost(std::move(Post)), FFocusMain(std::move(FocusMain)) {}
+
+void TSettingsForm::HandleMessage(uint32_t Msg) {
+  switch (Msg) {
+    case WM_PLAYSTOP:
+      PlayStop();
+      break;
+    case WM_FOCUSMAIN:
+      FFocusMain();
+      break;
+    case WM_EFFWAITING:
+      Fields.StartBtCaption = CaptionWait;
+      break;
+    case WM_EFFCOMPLETED:
+      Fields.StartBtCaption = CaptionPlay;
+      break;
+    case WM_EFFOUTOFMEMORY:
+      EffOutOfMemory();
+      break;
+    default:
+      break;
+  }
+}
+
+void TSettingsForm::StartBtClick() { FPost(WM_PLAYSTOP); }
+
+void TSettingsForm::PlayStop() {
+  if (FParticMan.IsRunning()) {
+    FParticMan.StopEffect();
+  } else {
+    TEffDef def;
+    try {
+      def = ReadEffectDef(Fields);
+    } catch (const EConvertError& e) {
+      // The command is abandoned as a whole: nothing starts and the focus stays here, on
+      // the field the user has to correct.
+      ShowMessage("Error", e.what(), TMsgIcon::Error);
+      return;
+    }
+    FOutOfMemoryShown = false;
+    FParticMan.CreateEffect(def);
+    Fields.StartBtCaption = CaptionStop;
+  }
+  FPost(WM_FOCUSMAIN);
+}
+
+void TSettingsForm::EffOutOfMemory() {
+  if (FOutOfMemoryShown) return;
+  FOutOfMemoryShown = true;
+  ShowMessage("Error", OutOfMemoryText, TMsgIcon::Error);
+}
+
+void TSettingsForm::CheckRadio(bool& Unchecked, bool& Checked) {
+  Unchecked = false;
+  Checked = true;
+  RadioClick();
+}
+
+void TSettingsForm::StartDemoBtClick(int Tag) {
+  if (FParticMan.IsRunning()) {
+    FParticMan.StopEffect();
+    return;
+  }
+  const TPreset& p = PresetOfTag(Tag);
+  TSettingsFields& f = Fields;
+  if (p.Kind == EffExplosion)
+    CheckRadio(f.FountainRadio, f.ExplosionRadio);
+  else
+    CheckRadio(f.ExplosionRadio, f.FountainRadio);
+  f.PosXEdit = FixDecimalSeparator(p.PosX);
+  f.PosYEdit = FixDecimalSeparator(p.PosY);
+  f.PosZEdit = FixDecimalSeparator(p.PosZ);
+  f.VelXEdit = FixDecimalSeparator(p.Yaw);
+  f.VelYEdit = FixDecimalSeparator(p.Pitch);
+  f.VelZEdit = FixDecimalSeparator(p.Magn);
+  if (p.Homogen)
+    CheckRadio(f.RandomRadio, f.HomogenRadio);
+  else
+    CheckRadio(f.HomogenRadio, f.RandomRadio);
+  f.ExpansionEdit = FixDecimalSeparator(p.Expansion);
+  f.NumberEdit = p.Number;
+  f.LifeEdit = p.Life;
+  f.SizeEdit = FixDecimalSeparator(p.Size);
+  f.BounceTrack.SetPosition(p.Bounce);
+  f.GripTrack.SetPosition(p.Grip);
+  f.ColorShape = DefaultPartColor;
+  FPost(WM_PLAYSTOP);
+}

@@ -1,0 +1,99 @@
+// The "Effect settings" window's behaviour, kept apart from its drawing so that it runs
+// without a window: the controls as plain data, the reading of the controls into an effect
+// definition, the Play button's state machine and the demonstration presets.
+//
+// Everything here runs on the user-interface thread. Other threads reach the form only by
+// posting messages (platform/uMessages.h); HandleMessage takes them in posting order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "physics/cPartics.h"
+#include "platform/uMessages.h"
+
+// A track bar's range and position; like the control, it never holds a position outside
+// its range.
+struct TTrackBar {
+  int Min = 0;
+  int Max = 100;
+  int Position = 0;
+  void SetPosition(int Value);
+  bool operator==(const TTrackBar&) const = default;
+};
+
+// The window-system colour of the swatch at start and after every preset: red 255, green
+// 255, blue 128 (red in the lowest byte).
+constexpr uint32_t DefaultPartColor = 8454143;
+
+// The controls' contents, named as the controls are.
+struct TSettingsFields {
+  bool ExplosionRadio = true;
+  bool FountainRadio = false;
+  std::string PosXEdit = "800";
+  std::string PosYEdit = "0";
+  std::string PosZEdit = "400";
+  std::string VelXEdit = "270.0";  // yaw
+  std::string VelYEdit = "0.0";    // pitch
+  std::string VelZEdit = "1.0";    // magnitude
+  bool RandomRadio = true;
+  bool HomogenRadio = false;
+  std::string ExpansionEdit = "1.0";
+  std::string NumberEdit = "500";
+  std::string LifeEdit = "4000";
+  std::string SizeEdit = "1.0";
+  TTrackBar BounceTrack{0, 100, 40};
+  TTrackBar GripTrack{50, 100, 80};
+  uint32_t ColorShape = DefaultPartColor;
+  std::string StartBtCaption = "Play";
+  bool operator==(const TSettingsFields&) const = default;
+};
+
+inline constexpr const char* CaptionPlay = "Play";
+inline constexpr const char* CaptionStop = "Stop";
+inline constexpr const char* CaptionWait = "wait...";
+
+// "40%": the percentage label beside a track bar.
+std::string TrackLabel(const TTrackBar& Track);
+
+// The effect the fields describe. Throws EConvertError (core/Support.h) with the user's
+// message when a field is not a number (a whole number for the life); the first bad field
+// in reading order wins.
+TEffDef ReadEffectDef(const TSettingsFields& Fields);
+
+// Posted to the settings window when particles of an effect could not be stored.
+inline constexpr const char* OutOfMemoryText =
+    "Not all particles of this effect could be created: there is not enough memory. "
+    "The particles created so far keep flying.";
+
+class TSettingsForm {
+ public:
+  // Post queues a message for this window (handled later by HandleMessage); FocusMain brings
+  // the main window to the front.
+  TSettingsForm(cParticMan& ParticMan, TPostMessage Post, std::function<void()> FocusMain);
+
+  TSettingsFields Fields;
+  // Set when a radio button is checked (and at start): the window then moves the keyboard
+  // focus to the demonstration group and clears it.
+  bool FocusDemoGroupPending = true;
+
+  void HandleMessage(uint32_t Msg);
+  // The Play button only posts, so that every source of "play" takes the same queued road.
+  void StartBtClick();
+  // Tag 1..10: fills the fields with that preset and plays it; while an effect runs it only
+  // stops the effect.
+  void StartDemoBtClick(int Tag);
+  void RadioClick() { FocusDemoGroupPending = true; }
+
+ private:
+  void PlayStop();
+  void EffOutOfMemory();
+  void CheckRadio(bool& Unchecked, bool& Checked);
+
+  cParticMan& FParticMan;
+  TPostMessage FPost;
+  std::function<void()> FFocusMain;
+  // One warning per started effect, however often the manager reports.
+  bool FOutOfMemoryShown = false;
+};

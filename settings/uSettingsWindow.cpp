@@ -1,0 +1,251 @@
+#include "settings/uSettingsWindow.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <cmath>
+
+#include "platform/uUrl.h"
+#include "render/ogl_sup.h"
+#include "settings/uPresets.h"
+
+namespace {
+
+constexpr const char* DemoVideoUrlCode = "X42LS4bdvGjhrt3AStnhvKjGCGz";
+constexpr const char* ColorDialogId = "Particle color";
+constexpr float EditWidth = 50;
+const ImVec4 DarkBlue(0, 0, 0.5f, 1);
+
+void At(float X, float Y) { ImGui::SetCursorPos(ImVec2(X, Y)); }
+
+void Label(float X, float Y, const char* Text) {
+  At(X, Y);
+  ImGui::TextUnformatted(Text);
+}
+
+void RightLabel(float Right, float Y, const std::string& Text) {
+  At(Right - ImGui::CalcTextSize(Text.c_str()).x, Y);
+  ImGui::TextUnformatted(Text.c_str());
+}
+
+void Hint(const char* Text) {
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", Text);
+}
+
+void HandCursorOnHover() {
+  if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+}
+
+void Edit(float X, float Y, const char* Id, std::string& Text, const char* Placeholder, const char* HintText) {
+  At(X, Y);
+  ImGui::SetNextItemWidth(EditWidth);
+  ImGui::InputTextWithHint(Id, Placeholder, &Text);
+  if (HintText) Hint(HintText);
+}
+
+uint32_t ColorFromGl(const float Rgb[3]) {
+  uint32_t color = 0;
+  for (int i = 2; i >= 0; --i) color = (color << 8) | static_cast<uint32_t>(std::lround(Rgb[i] * 255.0f));
+  return color;
+}
+
+ImU32 ImColorOf(uint32_t Color) {
+  float r, g, b;
+  ColorToGl(Color, r, g, b);
+  return ImGui::GetColorU32(ImVec4(r, g, b, 1));
+}
+
+// One radio button of a pair; checking it unchecks its partner.
+bool Radio(float X, float Y, const char* Caption, bool& Own, bool& Partner) {
+  At(X, Y);
+  const bool clicked = ImGui::RadioButton(Caption, Own);
+  HandCursorOnHover();
+  if (clicked) {
+    Partner = false;
+    Own = true;
+  }
+  return clicked;
+}
+
+// A track bar: an integer slider with a tick mark every TickStep positions below it.
+void Track(float Y, const char* Id, TTrackBar& Track, int TickStep) {
+  constexpr float X = 8, Width = 184;
+  At(X, Y);
+  ImGui::SetNextItemWidth(Width);
+  int position = Track.Position;
+  if (ImGui::SliderInt(Id, &position, Track.Min, Track.Max, "", ImGuiSliderFlags_AlwaysClamp))
+    Track.SetPosition(position);
+  const ImVec2 itemMin = ImGui::GetItemRectMin();
+  const ImVec2 itemMax = ImGui::GetItemRectMax();
+  // The grab's centre travels over the width less one grab; the ticks follow it.
+  const float grab = ImGui::GetStyle().GrabMinSize;
+  const float left = itemMin.x + grab * 0.5f + 2;
+  const float span = (itemMax.x - itemMin.x) - grab - 4;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const ImU32 tickColor = ImGui::GetColorU32(ImGuiCol_TextDisabled);
+  for (int v = Track.Min; v <= Track.Max; v += TickStep) {
+    const float x = std::floor(left + span * (v - Track.Min) / (Track.Max - Track.Min)) + 0.5f;
+    draw->AddLine(ImVec2(x, itemMax.y + 1), ImVec2(x, itemMax.y + 4), tickColor);
+  }
+}
+
+}  // namespace
+
+void SettingsWindowPlace(int MainLeft, int MainTop, int MainWidth, int& Left, int& Top) {
+  Left = MainLeft + MainWidth + 10;
+  Top = MainTop + 5;
+}
+
+void SetupSettingsStyle() {
+  ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::StyleColorsLight(&style);
+  style.WindowRounding = 0;
+  style.WindowBorderSize = 0;
+  style.FrameBorderSize = 1;
+  style.FramePadding = ImVec2(3, 2);
+  style.Colors[ImGuiCol_WindowBg] = ImVec4(0.94f, 0.94f, 0.94f, 1);
+  style.Colors[ImGuiCol_FrameBg] = ImVec4(1, 1, 1, 1);
+  style.Colors[ImGuiCol_PopupBg] = ImVec4(228 / 255.0f, 231 / 255.0f, 237 / 255.0f, 1);
+}
+
+std::string DemoVideoUrl() { return DecodeText(DemoVideoUrlCode).value_or(std::string()); }
+
+void TSettingsWindow::Draw() {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  if (ImGui::Begin(SettingsWindowTitle, nullptr, flags)) {
+    DrawEffectType();
+    DrawPositionAndVelocity();
+    DrawExpansion();
+    DrawTracks();
+    DrawColor();
+    At(50, 391);
+    if (ImGui::Button((FForm.Fields.StartBtCaption + "###StartBt").c_str(), ImVec2(100, 22))) FForm.StartBtClick();
+    DrawDemoGroup();
+    DrawSpecialDemo();
+  }
+  ImGui::End();
+  ImGui::PopStyleVar();
+}
+
+void TSettingsWindow::DrawEffectType() {
+  TSettingsFields& f = FForm.Fields;
+  Label(8, 6, "Type of effect");
+  if (Radio(28, 26, "Explosion", f.ExplosionRadio, f.FountainRadio)) FForm.RadioClick();
+  if (Radio(109, 26, "Fountain", f.FountainRadio, f.ExplosionRadio)) FForm.RadioClick();
+}
+
+void TSettingsWindow::DrawPositionAndVelocity() {
+  TSettingsFields& f = FForm.Fields;
+  Label(8, 51, "Initial position (X, Y, Z)");
+  Edit(19, 70, "##PosXEdit", f.PosXEdit, "X", "X");
+  Edit(75, 70, "##PosYEdit", f.PosYEdit, "Y", "Y");
+  Edit(131, 70, "##PosZEdit", f.PosZEdit, "Z", "Z");
+  Label(8, 97, "Initial direction (Yaw, Pitch) and magn.");
+  Edit(19, 116, "##VelXEdit", f.VelXEdit, "Yaw", "Horizontal rotation (Yaw) (0 to 360)");
+  Edit(75, 116, "##VelYEdit", f.VelYEdit, "Pitch", "Vertical inclination (Pitch) (-90 to 90)");
+  Edit(131, 116, "##VelZEdit", f.VelZEdit, "", "Magnitude (0 to 10)");
+}
+
+void TSettingsWindow::DrawExpansion() {
+  TSettingsFields& f = FForm.Fields;
+  Label(8, 143, "Expansion mode");
+  if (Radio(22, 163, "Random", f.RandomRadio, f.HomogenRadio)) FForm.RadioClick();
+  if (Radio(93, 163, "Homogeneous", f.HomogenRadio, f.RandomRadio)) FForm.RadioClick();
+  Label(8, 188, "Particle expansion");
+  Label(110, 188, "Particles per sec.");
+  Edit(30, 207, "##ExpansionEdit", f.ExpansionEdit, "", nullptr);
+  Edit(121, 207, "##NumberEdit", f.NumberEdit, "", nullptr);
+  Label(8, 234, "Particle life [ms]");
+  Label(110, 234, "Particle size");
+  Edit(30, 253, "##LifeEdit", f.LifeEdit, "[ms]", nullptr);
+  Edit(121, 253, "##SizeEdit", f.SizeEdit, "", nullptr);
+}
+
+void TSettingsWindow::DrawTracks() {
+  TSettingsFields& f = FForm.Fields;
+  Label(8, 280, "Bounce factor");
+  RightLabel(189, 280, TrackLabel(f.BounceTrack));
+  Track(297, "##BounceTrack", f.BounceTrack, 5);
+  Label(8, 323, "Grip factor");
+  RightLabel(189, 323, TrackLabel(f.GripTrack));
+  Track(342, "##GripTrack", f.GripTrack, 3);
+}
+
+void TSettingsWindow::DrawColor() {
+  TSettingsFields& f = FForm.Fields;
+  At(8, 368);
+  const ImVec2 size(20, 14);
+  const bool clicked = ImGui::InvisibleButton(
+      "##ColorShape", size,
+      ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight | ImGuiButtonFlags_MouseButtonMiddle);
+  HandCursorOnHover();
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ImColorOf(f.ColorShape));
+  draw->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ImGui::GetColorU32(ImGuiCol_Border));
+  if (clicked) {
+    ColorToGl(f.ColorShape, FDialogColor[0], FDialogColor[1], FDialogColor[2]);
+    ImGui::OpenPopup(ColorDialogId);
+  }
+  Label(34, 368, "Change particle color");
+  DrawColorDialog();
+}
+
+void TSettingsWindow::DrawColorDialog() {
+  ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Appearing);
+  ImGui::SetNextWindowSize(ImVec2(SettingsClientWidth, 0), ImGuiCond_Appearing);
+  if (!ImGui::BeginPopupModal(ColorDialogId, nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove))
+    return;
+  ImGui::SetNextItemWidth(SettingsClientWidth - 20);
+  ImGui::ColorPicker3("##ColorDialog", FDialogColor, ImGuiColorEditFlags_NoSidePreview);
+  if (ImGui::Button("OK", ImVec2(80, 22))) {
+    FForm.Fields.ColorShape = ColorFromGl(FDialogColor);
+    ImGui::CloseCurrentPopup();
+  }
+  ImGui::SameLine();
+  if (ImGui::Button("Cancel", ImVec2(80, 22))) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+}
+
+void TSettingsWindow::DrawDemoGroup() {
+  constexpr float GroupX = 5, GroupY = 422, GroupW = 190, GroupH = 54;
+  constexpr const char* Caption = " Demonstration effects ";
+  const ImVec2 origin = ImGui::GetWindowPos();
+  const float textH = ImGui::GetTextLineHeight();
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const ImVec2 frameMin(origin.x + GroupX, origin.y + GroupY + textH * 0.5f);
+  draw->AddRect(frameMin, ImVec2(origin.x + GroupX + GroupW, origin.y + GroupY + GroupH),
+                ImGui::GetColorU32(ImGuiCol_Border));
+  const ImVec2 captionPos(origin.x + GroupX + 6, origin.y + GroupY);
+  draw->AddRectFilled(captionPos, ImVec2(captionPos.x + ImGui::CalcTextSize(Caption).x, captionPos.y + textH),
+                      ImGui::GetColorU32(ImGuiCol_WindowBg));
+  draw->AddText(captionPos, ImGui::GetColorU32(ImGuiCol_Text), Caption);
+
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 0));
+  for (int tag = 1; tag <= PresetCount; ++tag) {
+    At(GroupX + 6 + 18 * (tag - 1), GroupY + 19);
+    ImGui::PushID(tag);
+    if (ImGui::Button(PresetCaption(tag), ImVec2(16, 22))) FForm.StartDemoBtClick(tag);
+    Hint(PresetOfTag(tag).Hint);
+    if (tag == 1 && FForm.FocusDemoGroupPending) {
+      // Keys then reach the demonstration buttons instead of an edit field.
+      ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
+      FForm.FocusDemoGroupPending = false;
+    }
+    ImGui::PopID();
+  }
+  ImGui::PopStyleVar();
+}
+
+void TSettingsWindow::DrawSpecialDemo() {
+  At(8, 484);
+  ImGui::TextColored(DarkBlue, "Special demonstration");
+  At(28, 503);
+  if (ImGui::Button("1 million particles\nYouTube video  ", ImVec2(144, 38))) DemoBtClick();
+}
+
+void TSettingsWindow::DemoBtClick() { OpenUrl(DemoVideoUrl()); }
