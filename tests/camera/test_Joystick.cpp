@@ -172,6 +172,8 @@ TEST_F(JoystickTest, ButtonThreeMakesTheLeverAnAltitudeControl) {
   Cam.JoyApplyReading(Lever(Centre, 0, 4));  // forward descends
   EXPECT_EQ(Cam.VelVt, -5);
   EXPECT_EQ(Cam.VelFw, 0);
+  Cam.Update();  // the lever held off centre keeps the vertical speed from decaying
+  EXPECT_EQ(Cam.VelVt, -5);
   Cam.VelVt = 0;
   Cam.JoyApplyReading(Lever(Centre, 100, 4));
   EXPECT_EQ(Cam.VelVt, 5);

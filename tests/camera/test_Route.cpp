@@ -225,6 +225,33 @@ TEST_F(RouteTest, PlaybackSteersGraduallyAndLoopsBackToTheFirstCheckpoint) {
   }
 }
 
+TEST_F(RouteTest, ArrivalCountsTheHeightToo) {
+  Write("up;0;-2000;620;0;-1700;620;0;0\r\n");  // straight above the eye, 120 higher
+  Cam.LoadRoute(File);
+  Cam.PlayRoute();
+  Cam.Update();
+  EXPECT_EQ(Cam.RoutePtr, 0);
+  EXPECT_NE(Cam.Src.Y, -2000);
+}
+
+// The look-at point has half the eye's way to go along Y, so it settles near half the speed.
+TEST_F(RouteTest, LookAtPointPacesItselfByTheEyesRemainingWay) {
+  Cam.Src = {0, 0, 500};
+  Cam.AngH = 0;
+  Cam.AngV = 0;
+  Cam.CalcUserDest();  // looks at (0, 300, 500)
+  Write("c;0;1000;500;0;800;500;0;0\r\n");
+  Cam.LoadRoute(File);
+  Cam.PlayRoute();
+  for (int i = 0; i < 80; ++i) Cam.Update();
+  EXPECT_NEAR(Cam.RteSrcMod.Y, 4, 1e-9);
+  EXPECT_GT(Cam.RteDstMod.Y, 2);
+  EXPECT_LT(Cam.RteDstMod.Y, 2.6);
+  EXPECT_EQ(Cam.RteDstMod.X, 0);
+  EXPECT_NEAR(Cam.Dst.Y - Cam.Src.Y, 300, 1e-9);  // Dist stays, the view follows RteDst
+  EXPECT_NEAR(Cam.AngH, 0, 1e-9);
+}
+
 TEST_F(RouteTest, PlayRouteStopsKeepingStateAndRestartsFromTheFirst) {
   Write(Line1 + "\r\n" + Line2 + "\r\n");
   Cam.LoadRoute(File);
