@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libfreetype-dev libjpeg62-turbo-dev fonts-liberation2
-  libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick
+  libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick
 )
 
 missing=()

@@ -1,0 +1,432 @@
+#include "app/main.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <backends/imgui_impl_opengl2.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <cfloat>
+#include <chrono>
+#include <thread>
+
+#include "app/uHrpc.h"
+#include "camera/uCamera.h"
+#include "core/uTicks.h"
+#include "core/uTypes.h"
+#include "platform/uFiles.h"
+#include "platform/uKeys.h"
+#include "platform/uMessages.h"
+#include "platform/uMsgBox.h"
+#include "platform/uSimTimer.h"
+#include "render/uLand.h"
+#include "render/uLight.h"
+#include "render/uText.h"
+#include "scene/uWork.h"
+#include "settings/uSettingsForm.h"
+#include "settings/uSettingsWindow.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto RenderPeriod = std::chrono::milliseconds(25);
+constexpr auto JoystickPeriod = std::chrono::milliseconds(10);
+
+void FatalError(const char* Text) { ShowMessage("Error", Text, TMsgIcon::Error); }
+
+TLandView ViewOf(const cCamera& Camera) {
+  return {Camera.Src, Camera.AngH, Camera.AngV, Camera.VelFw, Camera.VelLt, Camera.VelVt};
+}
+
+uint32_t WindowIdOf(const SDL_Event& Event) {
+  switch (Event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return Event.key.windowID;
+    case SDL_TEXTINPUT: return Event.text.windowID;
+    case SDL_MOUSEMOTION: return Event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return Event.button.windowID;
+    case SDL_MOUSEWHEEL: return Event.wheel.windowID;
+    case SDL_WINDOWEVENT: return Event.window.windowID;
+    default: return 0;
+  }
+}
+
+// The SDL back end reads the global mouse, which belongs to whichever window is under it:
+// only that window's context may see the position and the buttons.
+void ClaimMouse(SDL_Window* Window) {
+  ImGuiIO& io = ImGui::GetIO();
+  if (SDL_GetMouseFocus() == Window) {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
+  } else {
+    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    for (bool& down : io.MouseDown) down = false;
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+  }
+}
+
+void BeginGuiFrame(ImGuiContext* Gui, SDL_Window* Window) {
+  ImGui::SetCurrentContext(Gui);
+  ImGui_ImplOpenGL2_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ClaimMouse(Window);
+  ImGui::NewFrame();
+}
+
+void EndGuiFrame() {
+  ImGui::Render();
+  ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+}
+
+}  // namespace
+
+TMainForm::TMainForm() = default;
+
+TMainForm::~TMainForm() {
+  for (ImGuiContext* gui : {SettingsGui, MainGui}) {
+    if (!gui) continue;
+    ImGui::SetCurrentContext(gui);
+    MakeCurrent(Windows, Windows.Main);
+    ImGui_ImplOpenGL2_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(gui);
+  }
+  DestroyGlWindows(Windows);
+  SDL_Quit();
+}
+
+bool TMainForm::FormCreate() {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK) != 0) {
+    FatalError("Unable to get a device context.");
+    return false;
+  }
+  InitWindowMessages();
+  FInitialized = false;
+  RandomSeedFromClock();
+  RouteFile = AppPath() + "Route.txt";
+
+  HRTimer.Started = false;
+  HRTimer.ID = 0;
+  HRTimer.Resolution = GetTimerResolution();
+  const TTickPeriod period = ChooseTickPeriod(HRTimer.Resolution);
+  TicksPerSecond = period.TicksPerSecond;
+  TickInterval = period.TickInterval;
+  HRTimer.Interval = period.Interval;
+  HrpcInit();
+
+  if (!CreateGlWindows(MainWindowCaption(), SettingsWindowTitle, Windows)) {
+    FatalError("Unable to create an OpenGL rendering context.");
+    return false;
+  }
+  SetFixedGlState();
+  BuildTextFont(DefaultTextFontFile(), 10);
+
+  Camera = std::make_unique<cCamera>();
+  Camera->CreateLists();
+  Camera->Init({{0, -2000, 500}, -8, 0, 300}, {{1500, 1500, 500}, -11, 225, 300});
+  Camera->Floor = 50;
+  Camera->UseFloor = true;
+  Camera->Ceiling = 980;
+  Camera->UseCeiling = true;
+
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  SetUpLights();
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_NORMALIZE);
+
+  MainGui = CreateGui(Windows.Main);
+  StyleOverlay();
+  SettingsGui = CreateGui(Windows.Utility);
+  SetupSettingsStyle();
+  return true;
+}
+
+ImGuiContext* TMainForm::CreateGui(SDL_Window* Window) {
+  ImGuiContext* gui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(gui);
+  ImGui::GetIO().IniFilename = nullptr;
+  ImGui_ImplSDL2_InitForOpenGL(Window, Windows.Context);
+  ImGui_ImplOpenGL2_Init();
+  return gui;
+}
+
+void TMainForm::SetFixedGlState() {
+  glClearColor(0, 0, 0, 0);
+  glShadeModel(GL_SMOOTH);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glClearDepth(1.0);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);  // additive; blending itself stays off until needed
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glDepthFunc(GL_LEQUAL);
+}
+
+void TMainForm::SetUpLights() {
+  InitLights();
+  glEnable(GL_LIGHTING);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+  // Slot 0, the room light.
+  SetLightPosition(0, {-800, -1500, 700});
+  SetLightAmbient(0, {0.05, 0.05, 0.05});
+  SetLightSpecular(0, {1, 1, 1});
+  SetLightDiffuse(0, {1, 1, 1});
+  glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 2.0f);
+  SetLightSwitch(0, true);
+  // Slot 1, the spot light that follows the camera.
+  SetLightAmbient(1, {0.05, 0.05, 0.05});
+  SetLightSpecular(1, {1, 1, 1});
+  SetLightDiffuse(1, {1, 1, 1});
+  glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0.8f);
+  glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, 5.0f);
+  glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 35.0f);
+  SetLightSwitch(1, false);
+}
+
+void TMainForm::FormShow() {
+  if (FInitialized) return;
+  FInitialized = true;
+  OpenGLPanelResize();
+
+  Land = std::make_unique<cLand>();
+  Land->Init();
+  const uint32_t settingsId = SDL_GetWindowID(Windows.Utility);
+  TPostMessage post = [settingsId](uint32_t Msg) { PostWindowMessage(settingsId, Msg); };
+  FScene = std::make_unique<cWork>(Camera->Ctrl, Camera->FixedCam, post);
+  FScene->Init();
+  Scene = FScene.get();
+
+  SettingsForm = std::make_unique<TSettingsForm>(*ParticMan, post, [this] {
+    SDL_RaiseWindow(Windows.Main);
+    SDL_SetWindowInputFocus(Windows.Main);
+  });
+  SettingsWindow = std::make_unique<TSettingsWindow>(*SettingsForm);
+
+  int left = 0, top = 0, width = 0, height = 0, settingsLeft = 0, settingsTop = 0;
+  SDL_GetWindowPosition(Windows.Main, &left, &top);
+  SDL_GetWindowSize(Windows.Main, &width, &height);
+  SettingsWindowPlace(left, top, width, settingsLeft, settingsTop);
+  SDL_SetWindowPosition(Windows.Utility, settingsLeft, settingsTop);
+  // With no window manager the last window shown gets the keyboard: the camera's window.
+  SDL_ShowWindow(Windows.Utility);
+  SDL_ShowWindow(Windows.Main);
+  SDL_SetWindowInputFocus(Windows.Main);
+
+  Running = true;
+  HRTimer.ID = StartSimTimer(HRTimer.Interval, [this] { HRTimerProc(); });
+  HRTimer.Started = true;
+}
+
+void TMainForm::HRTimerProc() {
+  cWork* scene = Scene.load(std::memory_order_acquire);
+  if (HRTimer.Started.load(std::memory_order_acquire) && scene) scene->Update();
+}
+
+void TMainForm::Run() {
+  auto nextFrame = Clock::now();
+  auto nextJoy = nextFrame;
+  while (Running) {
+    const auto due = std::min(nextFrame, nextJoy);
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(wait.count(), 0)))) {
+      HandleEvent(event);
+      while (Running && SDL_PollEvent(&event)) HandleEvent(event);
+    }
+    const auto now = Clock::now();
+    if (Running && now >= nextJoy) {
+      Camera->JoyDoMove();
+      nextJoy += JoystickPeriod;
+      if (nextJoy < now) nextJoy = now + JoystickPeriod;
+    }
+    if (Running && now >= nextFrame) {
+      RenderTimerTimer();
+      nextFrame += RenderPeriod;
+      if (nextFrame < now) nextFrame = now + RenderPeriod;  // a slow frame skips, not bursts
+    }
+  }
+}
+
+void TMainForm::HandleEvent(const SDL_Event& Event) {
+  const uint32_t settingsId = SDL_GetWindowID(Windows.Utility);
+  uint32_t windowId = 0, msg = 0;
+  if (ReadWindowMessage(&Event, windowId, msg)) {
+    if (windowId == settingsId && SettingsForm) SettingsForm->HandleMessage(msg);
+    return;
+  }
+  if (Event.type == SDL_QUIT) {
+    Running = false;
+    return;
+  }
+  const uint32_t target = WindowIdOf(Event);
+  if (target == 0) return;  // joystick and other device events belong to the program
+  if (target == settingsId) {
+    ImGui::SetCurrentContext(SettingsGui);
+    ImGui_ImplSDL2_ProcessEvent(&Event);
+    if (Event.type == SDL_MOUSEBUTTONDOWN) SDL_SetWindowInputFocus(Windows.Utility);
+    return;  // its close button is ignored: the settings window lives as long as the program
+  }
+  if (target == SDL_GetWindowID(Windows.Main)) HandleMainEvent(Event);
+}
+
+void TMainForm::HandleMainEvent(const SDL_Event& Event) {
+  ImGui::SetCurrentContext(MainGui);
+  ImGui_ImplSDL2_ProcessEvent(&Event);
+  switch (Event.type) {
+    case SDL_WINDOWEVENT:
+      if (Event.window.event == SDL_WINDOWEVENT_CLOSE) Running = false;
+      if (Event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) OpenGLPanelResize();
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: HandleKey(Event); break;
+    default: HandleMouse(Event); break;
+  }
+}
+
+void TMainForm::HandleKey(const SDL_Event& Event) {
+  const TKey key = KeyFromSDL(Event.key.keysym.sym);
+  const TShiftState shift = ShiftFromSDL(Event.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+  if (Event.type == SDL_KEYUP) {
+    Camera->KeyUp(key, shift);
+    return;
+  }
+  TCommandTarget target = CommandTarget();
+  FormKeyDown(target, key, shift);
+}
+
+void TMainForm::HandleMouse(const SDL_Event& Event) {
+  if (ImGui::GetIO().WantCaptureMouse) return;  // over the options button or a panel
+  switch (Event.type) {
+    case SDL_MOUSEBUTTONDOWN: {
+      SDL_SetWindowInputFocus(Windows.Main);
+      const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr) | SDL_BUTTON(Event.button.button);
+      Camera->MouseDown(Event.button.x, Event.button.y, ShiftFromSDL(SDL_GetModState(), buttons));
+      break;
+    }
+    case SDL_MOUSEBUTTONUP:
+      Camera->MouseUp(ShiftFromSDL(SDL_GetModState(), SDL_GetMouseState(nullptr, nullptr)));
+      break;
+    case SDL_MOUSEMOTION:
+      Camera->MouseMove(Event.motion.x, Event.motion.y, ShiftFromSDL(SDL_GetModState(), Event.motion.state));
+      break;
+    case SDL_MOUSEWHEEL: {
+      const int notches = Event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -Event.wheel.y : Event.wheel.y;
+      Camera->MouseWheel(notches * 120 / 8);  // truncates toward zero
+      break;
+    }
+    default: break;
+  }
+}
+
+TCommandTarget TMainForm::CommandTarget() {
+  cWork* scene = Scene.load();
+  return {
+      .Camera = *Camera,
+      .Scene = scene,
+      .ParticMan = scene ? ParticMan : nullptr,
+      .RouteFile = RouteFile,
+      .PressPlay = [this] { SettingsForm->StartBtClick(); },
+      .ShowAbout = [this] { AboutBox.Show(); },
+      .ToggleHelp = [this] { Overlay.HelpVisible = !Overlay.HelpVisible; },
+      .ShowMoreProducts = [this] { AdvPanel.Show(); },
+      .ToggleLight = [](uint8_t Slot) { SetLightSwitch(Slot, !IsLightOn(Slot)); },
+      .ToggleWireFrame = [this] { Land->SetWireFrame(!Land->WireFrame()); },
+  };
+}
+
+void TMainForm::OpenGLPanelResize() {
+  if (!Windows.Context) return;
+  int w = 0, h = 0;
+  DrawableSize(Windows.Main, w, h);
+  if (h == 0) h = 1;
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(35, static_cast<double>(w) / h, 0.5, 5000);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void TMainForm::RenderTimerTimer() {
+  MakeCurrent(Windows, Windows.Main);
+  Camera->Update();
+  Land->Update();
+  SetLightPosition(1, Camera->Src);
+  SetLightDirection(1, Camera->Dir);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  DrawScene();
+  DrawMainGui();
+  SwapWindow(Windows.Main);
+  DrawSettingsWindow();
+}
+
+void TMainForm::DrawScene() {
+  HrpcStart();
+  Camera->GlLocate();
+  UpdateLights();
+  UpdateLightDirection(1);
+  const TLandView view = ViewOf(*Camera);
+  Land->Draw(view);
+  Camera->Draw();
+  if (cWork* scene = Scene.load()) scene->Draw();
+  int w = 0, h = 0;
+  DrawableSize(Windows.Main, w, h);
+  Land->DrawPositionInfo(view, w, h, HrpcAvailable, FrameTime);
+  HrpcStop();
+}
+
+void TMainForm::DrawMainGui() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(Windows.Main, &w, &h);
+  BeginGuiFrame(MainGui, Windows.Main);
+  ApplyOverlayClicks(DrawOverlay(Overlay, w, h));
+  if (AdvPanel.Visible) AdvPanel.Draw(static_cast<float>(w), static_cast<float>(h));
+  AboutBox.Draw();
+  EndGuiFrame();
+  glColor4f(1, 1, 1, 1);  // the GUI leaves its last colour behind
+}
+
+void TMainForm::ApplyOverlayClicks(const TOverlayClicks& Clicks) {
+  if (Clicks.UseJoystick) Camera->Joy.Enabled = Overlay.UseJoystickChecked;
+  if (Clicks.Help) Overlay.HelpVisible = !Overlay.HelpVisible;
+  if (Clicks.About) AboutBox.Show();
+  if (Clicks.MoreProducts) AdvPanel.Show();
+}
+
+void TMainForm::DrawSettingsWindow() {
+  MakeCurrent(Windows, Windows.Utility);
+  glClearColor(0.94f, 0.94f, 0.94f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(0, 0, 0, 0);
+  BeginGuiFrame(SettingsGui, Windows.Utility);
+  SettingsWindow->Draw();
+  EndGuiFrame();
+  SwapWindow(Windows.Utility);
+  MakeCurrent(Windows, Windows.Main);
+}
+
+void TMainForm::FormClose() {
+  HRTimer.Started = false;
+  if (HRTimer.ID != 0) {
+    KillSimTimer(HRTimer.ID);  // returns once no tick is running
+    HRTimer.ID = 0;
+  }
+  Running = false;
+  SettingsWindow.reset();
+  SettingsForm.reset();
+  Scene = nullptr;
+  FScene.reset();
+  Land.reset();
+  Camera.reset();
+  FreeTextFont();
+}

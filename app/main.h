@@ -1,0 +1,84 @@
+// The main window: owns the OpenGL context, the camera, the floor and the scene, runs the
+// 25 ms frame on the user-interface thread and the periodic simulation tick on a thread of
+// its own, routes keys, mouse and menu commands, and hosts the "Effect settings" window.
+//
+// Start-up: Create (context, fixed OpenGL state, font, camera, lights), then Show (floor,
+// scene, settings form, both clocks). Close stops the tick first (waiting for a running
+// one), then the frame, then frees the scene, the floor and the camera, then the font.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/uAbout.h"
+#include "app/uCommands.h"
+#include "app/uOverlay.h"
+#include "platform/uWindow.h"
+
+struct ImGuiContext;
+class cCamera;
+class cLand;
+class cWork;
+class TSettingsForm;
+class TSettingsWindow;
+
+struct THRTimer {
+  std::atomic<bool> Started{false};  // the timer callback may run the tick
+  uint32_t ID = 0;
+  uint32_t Resolution = 0;  // ms; the platform's finest period, 0 when unknown
+  uint32_t Interval = 0;    // ms; the period of the tick
+};
+
+class TMainForm {
+ public:
+  TMainForm();
+  ~TMainForm();
+
+  // Makes the windows, the context and everything that lives with it; false after showing
+  // the reason when the program cannot run.
+  bool FormCreate();
+  void FormShow();
+  // Runs the message loop until the main window closes.
+  void Run();
+  void FormClose();
+
+ private:
+  void HandleEvent(const SDL_Event& Event);
+  void HandleMainEvent(const SDL_Event& Event);
+  void HandleKey(const SDL_Event& Event);
+  void HandleMouse(const SDL_Event& Event);
+  void OpenGLPanelResize();
+  void RenderTimerTimer();
+  void DrawScene();
+  void DrawMainGui();
+  void DrawSettingsWindow();
+  void HRTimerProc();
+  TCommandTarget CommandTarget();
+  void ApplyOverlayClicks(const TOverlayClicks& Clicks);
+  void SetFixedGlState();
+  void SetUpLights();
+  ImGuiContext* CreateGui(SDL_Window* Window);
+
+  TGlWindows Windows;
+  bool FInitialized = false;
+  bool Running = false;
+  THRTimer HRTimer;
+  std::string RouteFile;
+
+  std::unique_ptr<cCamera> Camera;
+  std::unique_ptr<cLand> Land;
+  std::unique_ptr<cWork> FScene;
+  std::atomic<cWork*> Scene{nullptr};  // read by the timer thread
+  std::unique_ptr<TSettingsForm> SettingsForm;
+  std::unique_ptr<TSettingsWindow> SettingsWindow;
+
+  ImGuiContext* MainGui = nullptr;
+  ImGuiContext* SettingsGui = nullptr;
+  TOverlayState Overlay;
+  TAboutBox AboutBox;
+  TAdvPanel AdvPanel;
+};

@@ -1,0 +1,54 @@
+// The main window's key commands. Every key stroke goes to the camera first (the arrow
+// keys steer there); then the key selects at most one command. The commands work on the
+// camera and the scene directly and reach the windows and OpenGL through the hooks, so the
+// table runs in tests without a window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/uKeys.h"
+
+class cCamera;
+class cWork;
+class cParticMan;
+
+enum class TCommand {
+  None,
+  PressPlay,          // Enter, Space: the Play button, while no effect runs
+  About,              // Home, F2
+  Help,               // F1
+  MoreProducts,       // F3
+  SwitchCamera,       // C
+  SwitchJoystick,     // J
+  SwitchRoomLight,    // K
+  SwitchCameraLight,  // L
+  StepOnce,           // O
+  SwitchPause,        // P
+  ResetCamera,        // R
+  SwitchWireFrame,    // W
+  LoadRoute,          // F4
+  PlayRoute,          // F5
+  PauseRoute,         // F6
+  ShowRoute,          // F7
+  AddRoutePoint,      // F8
+};
+
+TCommand CommandForKey(TKey Key);
+
+struct TCommandTarget {
+  cCamera& Camera;
+  cWork* Scene = nullptr;          // none before the first show
+  cParticMan* ParticMan = nullptr;  // the scene's
+  std::string RouteFile;           // "Route.txt" beside the program
+  std::function<void()> PressPlay;  // posts the Play request to the settings window
+  std::function<void()> ShowAbout;
+  std::function<void()> ToggleHelp;
+  std::function<void()> ShowMoreProducts;
+  std::function<void(uint8_t Slot)> ToggleLight;  // from the light's current OpenGL state
+  std::function<void()> ToggleWireFrame;
+};
+
+void FormKeyDown(TCommandTarget& Target, TKey Key, TShiftState Shift);
+void RunCommand(TCommandTarget& Target, TCommand Command);

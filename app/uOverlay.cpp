@@ -1,0 +1,137 @@
+#include "app/uOverlay.h"
+
+#include <imgui.h>
+
+#include <iterator>
+
+namespace {
+
+const char* const HelpLines[] = {
+    "Supported controls: Keyboard, Mouse and Joystick (optional).",
+    "",
+    "- KEYBOARD:",
+    "Arrow keys < up / dw / lf / rg >: controls the horizontal movement.",
+    "< C >: Switch between user and fixed camera.",
+    "< R >: Reset position and direction of the user.",
+    "< L >: Turn ON/OFF camera light.",
+    "< K >: Turn ON/OFF ambient light.",
+    "< P >: Pause/Resume animations.",
+    "< O >: Step by step animation.",
+    "< F1 >: This help.",
+    "< F4 >: Load camera route from file (route.txt).",
+    "< F5 >: Play camera route.",
+    "< F6 >: Pause/resume route animation.",
+    "< F7 >: Show/hide route checkpoints.",
+    "< F8 >: Add route checkpoint and save to file (route.txt).",
+    "",
+    "- MOUSE:",
+    "Left click + mouse movement: changes the heading and tilt.",
+    "Right click + mouse movement (vertical): changes the altitude.",
+    "Mouse wheel: changes the altitude.",
+    "",
+    "- JOYSTICK (click Options to activate):",
+    "Button 1: Play current effect.",
+    "Button 2: Switch between fixed and user's camera.",
+    "Lever forward / backward: controls the fontal movement.",
+    "Lever left / right: controls the lateral movement.",
+    "Lever + Button 4: controls the heading and tilt.",
+    "Lever forward / backward + Button 3: changes the altitude.",
+    "Rotation (R): controls the heading.",
+    "Throttle (Z): controls the forward speed.",
+    "Point of vision (POV): controls the hading and tilt.",
+};
+
+constexpr ImGuiWindowFlags PanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                        ImGuiWindowFlags_NoSavedSettings |
+                                        ImGuiWindowFlags_NoFocusOnAppearing;
+
+const ImVec4 Silver(0.75f, 0.75f, 0.75f, 1);
+const ImVec4 Navy(0, 0, 0.5f, 1);
+
+// Buttons show their hint and a hand cursor.
+void Hint(const char* Text) {
+  if (!ImGui::IsItemHovered()) return;
+  ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  ImGui::SetTooltip("%s", Text);
+}
+
+bool OptionButton(int W) {
+  ImGui::SetNextWindowPos(ImVec2(static_cast<float>(W - 4 - 29), 5));
+  ImGui::SetNextWindowSize(ImVec2(29, 28));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, Silver);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(3, 3));
+  ImGui::Begin("OptionPanel", nullptr, PanelFlags);
+  const bool clicked = ImGui::Button("...", ImVec2(23, 22));
+  Hint("Options...");
+  ImGui::End();
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+  return clicked;
+}
+
+// The pop-up menu opens at the centre of the options button.
+void OptionPopup(TOverlayState& State, TOverlayClicks& Clicks, int W) {
+  ImGui::SetNextWindowPos(ImVec2(static_cast<float>(W - 4 - 29 + 3 + 23 / 2), 5 + 3 + 22 / 2),
+                          ImGuiCond_Appearing);
+  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, ImVec4(0.76f, 0.86f, 1, 1));
+  if (ImGui::BeginPopup("OptionPopup")) {
+    if (ImGui::MenuItem("Use Joystick", nullptr, State.UseJoystickChecked)) {
+      State.UseJoystickChecked = !State.UseJoystickChecked;
+      Clicks.UseJoystick = true;
+    }
+    ImGui::Separator();
+    Clicks.Help |= ImGui::MenuItem("Help (F1)", "F1");
+    Clicks.About |= ImGui::MenuItem("About...");
+    Clicks.MoreProducts |= ImGui::MenuItem("More products");
+    ImGui::EndPopup();
+  }
+  ImGui::PopStyleColor();
+}
+
+void HelpPanel(TOverlayState& State, int H) {
+  ImGui::SetNextWindowPos(ImVec2(0, static_cast<float>(H - 500)));
+  ImGui::SetNextWindowSize(ImVec2(320, 500));
+  ImGui::Begin("HelpPanel", nullptr, PanelFlags);
+  ImGui::PushStyleColor(ImGuiCol_Text, Navy);
+  ImGui::TextUnformatted("Quick help");
+  ImGui::PopStyleColor();
+  ImGui::SameLine(320 - 28);
+  ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
+  if (ImGui::Button("x", ImVec2(20, 20))) State.HelpVisible = false;
+  Hint("Close");
+  ImGui::PopStyleColor();
+  ImGui::Separator();
+  ImGui::BeginChild("HelpLabel", ImVec2(300, 465));
+  ImGui::PushTextWrapPos(300);
+  for (const char* line : HelpLines) ImGui::TextUnformatted(line);
+  ImGui::PopTextWrapPos();
+  ImGui::EndChild();
+  ImGui::End();
+}
+
+}  // namespace
+
+const std::string& HelpText() {
+  static const std::string text = [] {
+    std::string t = HelpLines[0];
+    for (size_t i = 1; i < std::size(HelpLines); ++i) t += std::string("\r\n") + HelpLines[i];
+    return t;
+  }();
+  return text;
+}
+
+void StyleOverlay() {
+  ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::StyleColorsLight(&style);
+  style.Colors[ImGuiCol_PopupBg] = ImVec4(228 / 255.f, 231 / 255.f, 237 / 255.f, 1);
+  style.WindowRounding = 0;
+  style.FrameRounding = 2;
+}
+
+TOverlayClicks DrawOverlay(TOverlayState& State, int W, int H) {
+  TOverlayClicks clicks;
+  if (OptionButton(W)) ImGui::OpenPopup("OptionPopup");
+  OptionPopup(State, clicks, W);
+  if (State.HelpVisible) HelpPanel(State, H);
+  return clicks;
+}

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Runs the real program on an Xvfb display of its own and drives it as a user would:
+# keys and clicks with xdotool, screenshots with ImageMagick. Checks that the picture is not
+# black, that the camera keys and a preset change it, that the Play button goes to "wait..."
+# and back, that F4 writes the built-in route, and that the program closes cleanly.
+# Usage: run_program.sh <sparkfall executable> <folder for the screenshots> <default route file>
+set -euo pipefail
+exe=$1 shots=$2 route=$3
+mkdir -p "$shots"
+work=$(mktemp -d)
+cp "$exe" "$work/sparkfall"  # the program writes Route.txt beside itself
+
+display=90
+while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+app=
+cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+export DISPLAY=":$display" GALLIUM_DRIVER=llvmpipe
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+shot() { import -window root "$shots/$1.png"; }
+# Pixels that differ between two screenshots (a small fuzz ignores the turning marker's dither).
+differ() { compare -metric AE -fuzz 3% "$shots/$1.png" "$shots/$2.png" null: 2>&1 || true; }
+crop_differ() { compare -metric AE -fuzz 3% <(convert "$shots/$1.png" -crop "$3" png:-) \
+                  <(convert "$shots/$2.png" -crop "$3" png:-) null: 2>&1 || true; }
+brightness() { convert "$shots/$1.png" -format "%[fx:mean]" info:; }
+
+"$work/sparkfall" &
+app=$!
+main=
+for _ in $(seq 100); do
+  main=$(xdotool search --name "^Sparkfall  -  " 2>/dev/null | head -1 || true)
+  [ -n "$main" ] && break
+  sleep 0.2
+done
+[ -n "$main" ] || fail "the main window did not appear"
+settings=$(xdotool search --name "^Effect settings$" | head -1)
+sleep 3
+shot 01-start
+awk "BEGIN { exit !($(brightness 01-start) > 0.05) }" || fail "the first picture is black"
+
+# The arrow keys fly the camera: the picture and the read-out change.
+xdotool windowfocus --sync "$main"
+xdotool keydown Up; sleep 1.5; xdotool keyup Up; sleep 0.5
+shot 02-moved
+[ "$(differ 01-start 02-moved)" -gt 20000 ] || fail "the up arrow did not move the camera"
+
+# C switches to the fixed camera, which shows the model of the user camera.
+xdotool key c; sleep 1
+shot 03-fixed
+[ "$(differ 02-moved 03-fixed)" -gt 20000 ] || fail "C did not switch the camera"
+xdotool key c
+
+# F1 opens the help panel at the bottom left.
+xdotool key F1; sleep 0.7
+shot 04-help
+xdotool key F1
+
+# A preset: explosion 2 from the demonstration group of the settings window.
+eval "$(xdotool getwindowgeometry --shell "$settings")"
+sx=$X sy=$Y
+button="100x22+$((sx + 50))+$((sy + 391))"
+sleep 0.5
+shot 05-before-preset
+xdotool mousemove $((sx + 5 + 6 + 18 + 8)) $((sy + 422 + 19 + 11)) click 1
+sleep 1.2
+shot 06-particles
+[ "$(differ 05-before-preset 06-particles)" -gt 2000 ] || fail "the preset drew no particles"
+[ "$(crop_differ 05-before-preset 06-particles "$button")" -gt 20 ] || fail "the Play button did not change"
+sleep 7.5  # a five-second life, then the purge
+shot 07-completed
+[ "$(crop_differ 05-before-preset 07-completed "$button")" -lt 20 ] || fail "the Play button did not return to Play"
+
+# F4 writes the built-in route beside the program and loads it; F5 flies it.
+xdotool windowfocus --sync "$main"
+xdotool key F4; sleep 0.5
+cmp -s "$work/Route.txt" "$route" || fail "Route.txt differs from the built-in route"
+xdotool key F7 F5; sleep 0.3
+shot 08-route-start
+sleep 3
+shot 09-route-flying
+[ "$(differ 08-route-start 09-route-flying)" -gt 20000 ] || fail "F5 did not fly the camera"
+
+# Closing: SDL turns the terminate request into the same quit as the window's close button.
+kill -TERM "$app"
+status=0
+wait "$app" || status=$?
+app=
+[ "$status" -eq 0 ] || fail "the program exited with $status"
+echo "program ran, answered, and closed cleanly; screenshots in $shots"
