@@ -11,8 +11,21 @@ TMessageRecorder::TMessageRecorder() {
 
 TMessageRecorder::~TMessageRecorder() { SetMessageBoxHandler(std::move(FPrevious)); }
 
+namespace {
+
+// Video and the OpenGL library stay loaded for the whole test process: unloading the driver
+// with the last window would leave the leak checker unable to tell the driver's own
+// leftovers (suppressed) from ours.
+bool VideoReady() {
+  static const bool ready =
+      SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+  return ready;
+}
+
+}  // namespace
+
 TGLTestWindow::TGLTestWindow(int Width, int Height) : FWidth(Width), FHeight(Height) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!VideoReady()) {
     FError = SDL_GetError();
     return;
   }
@@ -25,7 +38,6 @@ TGLTestWindow::TGLTestWindow(int Width, int Height) : FWidth(Width), FHeight(Hei
 TGLTestWindow::~TGLTestWindow() {
   if (FContext) SDL_GL_DeleteContext(FContext);
   if (FWindow) SDL_DestroyWindow(FWindow);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // The software renderer offers 24 depth bits, not 32: ask for the most, then settle.
