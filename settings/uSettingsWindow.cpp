@@ -8,6 +8,7 @@
 
 #include "platform/uUrl.h"
 #include "render/ogl_sup.h"
+#include "render/uText.h"
 #include "settings/uPresets.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 constexpr const char* DemoVideoUrlCode = "X42LS4bdvGjhrt3AStnhvKjGCGz";
 constexpr const char* ColorDialogId = "Particle color";
 constexpr float EditWidth = 50;
+constexpr float SettingsFontSize = 12;
 const ImVec4 DarkBlue(0, 0, 0.5f, 1);
 
 void At(float X, float Y) { ImGui::SetCursorPos(ImVec2(X, Y)); }
@@ -98,6 +100,10 @@ void SettingsWindowPlace(int MainLeft, int MainTop, int MainWidth, int& Left, in
 }
 
 void SetupSettingsStyle() {
+  // A proportional face the size of a small tool window's font; the labels are laid out for
+  // it. Without the file ImGui's own font stands in.
+  const std::string fontFile = DefaultTextFontFile();
+  if (!fontFile.empty()) ImGui::GetIO().Fonts->AddFontFromFileTTF(fontFile.c_str(), SettingsFontSize);
   ImGuiStyle& style = ImGui::GetStyle();
   ImGui::StyleColorsLight(&style);
   style.WindowRounding = 0;

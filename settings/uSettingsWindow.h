@@ -14,8 +14,9 @@ inline constexpr int SettingsClientHeight = 550;
 // The window's place when shown: 10 pixels right of the main window, 5 below its top.
 void SettingsWindowPlace(int MainLeft, int MainTop, int MainWidth, int& Left, int& Top);
 
-// The light look of a small tool window (grey background, pale tooltips); call once after
-// creating the window's ImGui context.
+// The light look of a small tool window (grey background, pale tooltips, a small
+// proportional font); call once after creating the window's ImGui context, before its first
+// frame.
 void SetupSettingsStyle();
 
 // The page opened by the "1 million particles" button.
