@@ -335,7 +335,6 @@ void cCamera::JoyDoMove() {
     Joy.Error = true;  // for good: the last readings stay in Ctrl
     return;
   }
-  Joy.InfoEx = info;
   JoyApplyReading(info);
 }
 
