@@ -6,7 +6,12 @@
 #include <cmath>
 #include <new>
 
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include "core/uTicks.h"
+#include "render/dglTextures.h"
 #include "physics/cPlanes.h"
 
 cParticMan* ParticMan = nullptr;
@@ -205,4 +210,52 @@ void cParticMan::RemoveDeadPartics() {
       PartList.Next();
     }
   }
+}
+
+// ---- Drawing (user-interface thread, rendering context current) ----
+
+void cParticMan::Init() {
+  GLfloat largest = 0;
+  glGetFloatv(GL_POINT_SIZE_MAX_ARB, &largest);
+  MaxParSize = std::min(largest, 100.0f);
+  ReadTextureImage("particle.jpg", ParticleTex, true);
+}
+
+void cParticMan::Draw() {
+  {
+    std::lock_guard<std::mutex> hold(FCriticalSection1);
+    if (PartList.IsEmpty()) return;  // no graphics state touched at all
+  }
+  glDepthMask(GL_FALSE);  // particles hide behind the room but not behind each other
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  const GLfloat attenuation[3] = {1.0f, 0.01f, 0.0002f};
+  glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION_ARB, attenuation);
+  glPointParameterf(GL_POINT_FADE_THRESHOLD_SIZE_ARB, 60.0f);
+  glPointParameterf(GL_POINT_SIZE_MIN_ARB, 5.0f);
+  glPointParameterf(GL_POINT_SIZE_MAX_ARB, MaxParSize);
+  float size = 0;
+  {
+    std::lock_guard<std::mutex> hold(FCriticalSection1);
+    PartList.First();
+    if (!PartList.Eof()) size = MaxParSize * static_cast<float>(static_cast<TParticle*>(PartList.Current())->Def.Size);
+  }
+  glPointSize(size);  // every particle of an effect shares the first one's size
+  glEnable(GL_POINT_SPRITE_ARB);
+  glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
+  glBindTexture(GL_TEXTURE_2D, ParticleTex);
+  glBegin(GL_POINTS);
+  {
+    std::lock_guard<std::mutex> hold(FCriticalSection1);
+    for (PartList.First(); !PartList.Eof(); PartList.Next()) {
+      const TParticle& p = *static_cast<const TParticle*>(PartList.Current());
+      if (p.Move.Life == 0) continue;
+      glColor4f(p.Def.Color.R, p.Def.Color.G, p.Def.Color.B, p.Def.Color.A);
+      glVertex3d(p.Move.CurPos.X, p.Move.CurPos.Y, p.Move.CurPos.Z);
+    }
+  }
+  glEnd();
+  glDisable(GL_POINT_SPRITE_ARB);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
 }

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <thread>
 
+#include <GL/gl.h>
+
+#include "render/dglTextures.h"
+
 namespace {
 TPlane4 Quad(const char* Name, TVertex Point, TVertex Normal, std::array<TVertex, 4> Points,
              std::array<TVertex, 4> Sides) {
@@ -122,3 +126,103 @@ void cWork::HandleJoystickButtons() {
 void cWork::EffWaitingHandler(cParticMan&) { Post(WM_EFFWAITING); }
 void cWork::EffCompletedHandler(cParticMan&) { Post(WM_EFFCOMPLETED); }
 void cWork::EffOutOfMemoryHandler(cParticMan&) { Post(WM_EFFOUTOFMEMORY); }
+
+// ---- The cube and the panel (user-interface thread, rendering context current) ----
+
+namespace {
+
+// Where a face's grid point (a, b) lies, both running 0..200 across the face.
+using TFacePoint = TVertex (*)(double a, double b);
+
+struct TFace {
+  TVertex Normal;
+  TFacePoint Point;
+  bool Mirrored;  // columns walk from a + 20 to a, and u runs 1..0, so the face is seen
+                  // from the other side wound counter-clockwise and its picture unmirrored
+};
+
+// CellCount triangle strips, one per column, each giving per row the normal and two
+// vertices with their texture coordinates.
+void EmitFace(const TFace& Face) {
+  const double side = CellSize * CellCount;
+  for (int i = 0; i < CellCount; ++i) {
+    const double a0 = CellSize * (Face.Mirrored ? i + 1 : i);
+    const double a1 = CellSize * (Face.Mirrored ? i : i + 1);
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int j = 0; j <= CellCount; ++j) {
+      const double b = CellSize * j;
+      glNormal3d(Face.Normal.X, Face.Normal.Y, Face.Normal.Z);
+      for (double a : {a0, a1}) {
+        glTexCoord2d(Face.Mirrored ? 1 - a / side : a / side, b / side);
+        const TVertex v = Face.Point(a, b);
+        glVertex3d(v.X, v.Y, v.Z);
+      }
+    }
+    glEnd();
+  }
+}
+
+// Opens a display list that draws textured with the current colour as material.
+uint32_t BeginTexturedList(uint32_t Texture, double Grey) {
+  const uint32_t list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_COLOR_MATERIAL);
+  glBindTexture(GL_TEXTURE_2D, Texture);
+  glColor3d(Grey, Grey, Grey);
+  return list;
+}
+
+void EndTexturedList() {
+  glDisable(GL_COLOR_MATERIAL);
+  glDisable(GL_TEXTURE_2D);
+  glEndList();
+}
+
+void DrawList(uint32_t List, TVertex Offset) {
+  static const GLfloat specular[4] = {0.2f, 0.2f, 0.1f, 1.0f};
+  glPushMatrix();
+  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT, GL_SHININESS, 50);
+  glTranslated(Offset.X, Offset.Y, Offset.Z);
+  glCallList(List);
+  glPopMatrix();
+}
+
+}  // namespace
+
+void cWork::Init() {
+  ParticMan->Init();
+  // A picture that cannot be read leaves its name 0: the face is then drawn untextured.
+  ReadTextureImage("cube1.jpg", Cube1Tex, true);
+  ReadTextureImage("cube2.jpg", Cube2Tex, true);
+
+  CubeDL = BeginTexturedList(Cube1Tex, 1);
+  EmitFace({{0, 0, 1}, [](double a, double b) { return TVertex{a, b, 200}; }, false});  // top
+  EmitFace({{0, -1, 0}, [](double a, double b) { return TVertex{a, 0, b}; }, false});  // front
+  EmitFace({{0, 1, 0}, [](double a, double b) { return TVertex{a, 200, b}; }, true});  // back
+  glBindTexture(GL_TEXTURE_2D, Cube2Tex);
+  EmitFace({{1, 0, 0}, [](double a, double b) { return TVertex{200, a, b}; }, false});  // right
+  EmitFace({{-1, 0, 0}, [](double a, double b) { return TVertex{0, a, b}; }, true});  // left
+  EndTexturedList();
+
+  ReadTextureImage("floor2.jpg", PlaneTex, true);
+  const TFacePoint onPanel = [](double a, double b) { return TVertex{a, b, b}; };
+  PlnFrnDL = BeginTexturedList(PlaneTex, 1);
+  EmitFace({fPlaneMan->Planes[8].Normal, onPanel, false});
+  EndTexturedList();
+  PlnBakDL = BeginTexturedList(PlaneTex, 0.8);  // the underside at 80 % brightness
+  EmitFace({fPlaneMan->Planes[9].Normal, onPanel, true});
+  EndTexturedList();
+}
+
+void cWork::Draw() {
+  DrawList(CubeDL, {-100, -100, 0});
+  DrawList(PlnFrnDL, {150, -100, 0});
+  DrawList(PlnBakDL, {150, -100, -1});
+  glDisable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  ParticMan->Draw();
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_LIGHTING);
+}

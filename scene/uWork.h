@@ -15,6 +15,10 @@
 #include "physics/cPlanes.h"
 #include "platform/uMessages.h"
 
+// Cells of the cube's and the panel's faces: CellCount x CellCount cells of CellSize.
+constexpr int CellSize = 20;
+constexpr int CellCount = 10;
+
 // The room's ten collision quads in slot order: floor, ceiling, right wall, the cube's top
 // and four sides, the panel's upper and lower faces. The left wall, the walls at Y = +-1000
 // and the cube's bottom have none.
@@ -60,6 +64,9 @@ class cWork {
   TCtrl& Ctrl;
   std::atomic<bool>& FixedCam;
   TPostMessage Post;
+  // Textures and display lists of the cube and the panel (rendering context only).
+  uint32_t Cube1Tex = 0, Cube2Tex = 0, PlaneTex = 0;
+  uint32_t CubeDL = 0, PlnFrnDL = 0, PlnBakDL = 0;
   std::unique_ptr<cPlaneMan> fPlaneMan;
   std::unique_ptr<cParticMan> fParticMan;
 };
