@@ -47,7 +47,6 @@ class cJoystickDevice {
   // Fresh reading of the open joystick; false when none is open or it was unplugged.
   bool GetPos(TJoyInfoEx& Info);
   void Close();
-  bool IsOpen() const { return fDevice != nullptr; }
 
  private:
   void* fDevice = nullptr;  // SDL_Joystick*, kept opaque so callers need no SDL headers
