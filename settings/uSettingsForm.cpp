@@ -11,6 +11,11 @@
 
 void TTrackBar::SetPosition(int Value) { Position = std::clamp(Value, Min, Max); }
 
+uint32_t GlToColor(float R, float G, float B) {
+  const auto byte = [](float C) { return static_cast<uint32_t>(std::lround(std::clamp(C, 0.0f, 1.0f) * 255.0f)); };
+  return byte(R) | byte(G) << 8 | byte(B) << 16;
+}
+
 std::string TrackLabel(const TTrackBar& Track) { return std::to_string(Track.Position) + "%"; }
 
 namespace {

@@ -54,6 +54,10 @@ inline constexpr const char* CaptionPlay = "Play";
 inline constexpr const char* CaptionStop = "Stop";
 inline constexpr const char* CaptionWait = "wait...";
 
+// The inverse of ColorToGl (render/ogl_sup.h): 0..1 components, each rounded to the nearest
+// of 256 steps, back into a window-system colour.
+uint32_t GlToColor(float R, float G, float B);
+
 // "40%": the percentage label beside a track bar.
 std::string TrackLabel(const TTrackBar& Track);
 

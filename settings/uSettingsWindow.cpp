@@ -46,12 +46,6 @@ void Edit(float X, float Y, const char* Id, std::string& Text, const char* Place
   if (HintText) Hint(HintText);
 }
 
-uint32_t ColorFromGl(const float Rgb[3]) {
-  uint32_t color = 0;
-  for (int i = 2; i >= 0; --i) color = (color << 8) | static_cast<uint32_t>(std::lround(Rgb[i] * 255.0f));
-  return color;
-}
-
 ImU32 ImColorOf(uint32_t Color) {
   float r, g, b;
   ColorToGl(Color, r, g, b);
@@ -71,23 +65,23 @@ bool Radio(float X, float Y, const char* Caption, bool& Own, bool& Partner) {
 }
 
 // A track bar: an integer slider with a tick mark every TickStep positions below it.
-void Track(float Y, const char* Id, TTrackBar& Track, int TickStep) {
+void Track(float Y, const char* Id, TTrackBar& Bar, int TickStep) {
   constexpr float X = 8, Width = 184;
   At(X, Y);
   ImGui::SetNextItemWidth(Width);
-  int position = Track.Position;
-  if (ImGui::SliderInt(Id, &position, Track.Min, Track.Max, "", ImGuiSliderFlags_AlwaysClamp))
-    Track.SetPosition(position);
+  int position = Bar.Position;
+  if (ImGui::SliderInt(Id, &position, Bar.Min, Bar.Max, "", ImGuiSliderFlags_AlwaysClamp)) Bar.SetPosition(position);
   const ImVec2 itemMin = ImGui::GetItemRectMin();
   const ImVec2 itemMax = ImGui::GetItemRectMax();
-  // The grab's centre travels over the width less one grab; the ticks follow it.
+  // The grab's centre travels over the width less one grab and the slider's 2-pixel grab
+  // padding on each side; the ticks follow it.
   const float grab = ImGui::GetStyle().GrabMinSize;
   const float left = itemMin.x + grab * 0.5f + 2;
   const float span = (itemMax.x - itemMin.x) - grab - 4;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const ImU32 tickColor = ImGui::GetColorU32(ImGuiCol_TextDisabled);
-  for (int v = Track.Min; v <= Track.Max; v += TickStep) {
-    const float x = std::floor(left + span * (v - Track.Min) / (Track.Max - Track.Min)) + 0.5f;
+  for (int v = Bar.Min; v <= Bar.Max; v += TickStep) {
+    const float x = std::floor(left + span * (v - Bar.Min) / (Bar.Max - Bar.Min)) + 0.5f;
     draw->AddLine(ImVec2(x, itemMax.y + 1), ImVec2(x, itemMax.y + 4), tickColor);
   }
 }
@@ -209,7 +203,7 @@ void TSettingsWindow::DrawColorDialog() {
   ImGui::SetNextItemWidth(SettingsClientWidth - 20);
   ImGui::ColorPicker3("##ColorDialog", FDialogColor, ImGuiColorEditFlags_NoSidePreview);
   if (ImGui::Button("OK", ImVec2(80, 22))) {
-    FForm.Fields.ColorShape = ColorFromGl(FDialogColor);
+    FForm.Fields.ColorShape = GlToColor(FDialogColor[0], FDialogColor[1], FDialogColor[2]);
     ImGui::CloseCurrentPopup();
   }
   ImGui::SameLine();

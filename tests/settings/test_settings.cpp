@@ -12,6 +12,7 @@
 #include "physics/cPartics.h"
 #include "physics/cPlanes.h"
 #include "platform/uMsgBox.h"
+#include "render/ogl_sup.h"
 #include "settings/uPresets.h"
 #include "settings/uSettingsForm.h"
 #include "settings/uSettingsWindow.h"
@@ -191,6 +192,16 @@ TEST(TrackBar, LabelAndRange) {
   EXPECT_EQ(f.GripTrack.Position, 50);
   f.BounceTrack.SetPosition(101);
   EXPECT_EQ(f.BounceTrack.Position, 100);
+}
+
+TEST(Color, SwatchColourSurvivesTheChooser) {
+  // The chooser works in 0..1 components; a colour it hands back unchanged must be the same.
+  for (uint32_t color : {0u, 0xFFFFFFu, DefaultPartColor, 0x123456u, 0x010203u, 0xFE7F80u}) {
+    float r, g, b;
+    ColorToGl(color, r, g, b);
+    EXPECT_EQ(GlToColor(r, g, b), color) << color;
+  }
+  EXPECT_EQ(GlToColor(1.2f, -0.1f, 0.5f), 0x8000FFu);
 }
 
 TEST(SettingsForm, BadFieldAbandonsPlay) {
