@@ -24,8 +24,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 shot() { import -window root "$shots/$1.png"; }
 # Pixels that differ between two screenshots (a small fuzz ignores the turning marker's dither).
 differ() { compare -metric AE -fuzz 3% "$shots/$1.png" "$shots/$2.png" null: 2>&1 || true; }
-crop_differ() { compare -metric AE -fuzz 3% <(convert "$shots/$1.png" -crop "$3" png:-) \
-                  <(convert "$shots/$2.png" -crop "$3" png:-) null: 2>&1 || true; }
+crop_differ() {
+  convert "$shots/$1.png" -crop "$3" "$work/a.png"
+  convert "$shots/$2.png" -crop "$3" "$work/b.png"
+  compare -metric AE -fuzz 3% "$work/a.png" "$work/b.png" null: 2>&1 || true
+}
 brightness() { convert "$shots/$1.png" -format "%[fx:mean]" info:; }
 
 "$work/sparkfall" &
