@@ -2,6 +2,9 @@
 
 #include <imgui.h>
 
+#include "platform/uFiles.h"
+#include "render/uText.h"
+
 #include <iterator>
 
 namespace {
@@ -46,6 +49,7 @@ constexpr ImGuiWindowFlags PanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWin
                                         ImGuiWindowFlags_NoFocusOnAppearing;
 
 const ImVec4 Silver(0.75f, 0.75f, 0.75f, 1);
+ImFont* TitleFont = nullptr;  // bold face of the panel titles; the default font when missing
 const ImVec4 Navy(0, 0, 0.5f, 1);
 
 // Buttons show their hint and a hand cursor.
@@ -93,7 +97,9 @@ void HelpPanel(TOverlayState& State, int H) {
   ImGui::SetNextWindowSize(ImVec2(320, 500));
   ImGui::Begin("HelpPanel", nullptr, PanelFlags);
   ImGui::PushStyleColor(ImGuiCol_Text, Navy);
+  ImGui::PushFont(TitleFont);
   ImGui::TextUnformatted("Quick help");
+  ImGui::PopFont();
   ImGui::PopStyleColor();
   ImGui::SameLine(320 - 28);
   ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
@@ -102,9 +108,11 @@ void HelpPanel(TOverlayState& State, int H) {
   ImGui::PopStyleColor();
   ImGui::Separator();
   ImGui::BeginChild("HelpLabel", ImVec2(300, 465));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 1));  // all 32 lines in view
   ImGui::PushTextWrapPos(300);
   for (const char* line : HelpLines) ImGui::TextUnformatted(line);
   ImGui::PopTextWrapPos();
+  ImGui::PopStyleVar();
   ImGui::EndChild();
   ImGui::End();
 }
@@ -121,6 +129,15 @@ const std::string& HelpText() {
 }
 
 void StyleOverlay() {
+  // The panels read best in the same proportional face as the picture's own text.
+  const std::string regular = DefaultTextFontFile();
+  ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+  if (!regular.empty()) {
+    fonts.AddFontFromFileTTF(regular.c_str(), 12);
+    std::string bold = regular;
+    bold.replace(bold.rfind("Regular"), 7, "Bold");
+    if (FileExists(bold)) TitleFont = fonts.AddFontFromFileTTF(bold.c_str(), 12);
+  }
   ImGuiStyle& style = ImGui::GetStyle();
   ImGui::StyleColorsLight(&style);
   style.Colors[ImGuiCol_PopupBg] = ImVec4(228 / 255.f, 231 / 255.f, 237 / 255.f, 1);
