@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/Support.h"
+#include "core/uAtomic.h"
 #include "platform/uFiles.h"
 #include "platform/uMsgBox.h"
 #include "platform/uResources.h"
@@ -185,13 +186,7 @@ void cCamera::Decay() {
   if (VelVt != 0 && Ctrl.JoyY == 0) VelVt = TowardZero(VelVt, VerticalDecayStep);
 }
 
-// std::atomic<bool> has no fetch_xor: a compare-exchange loop makes the same single
-// atomic flip, so a toggle from the tick and one from the C key never cancel out.
-void cCamera::ToggleFixedCam() {
-  bool old = FixedCam.load();
-  while (!FixedCam.compare_exchange_weak(old, !old)) {
-  }
-}
+void cCamera::ToggleFixedCam() { ToggleAtomic(FixedCam); }
 
 void cCamera::GlLocate() const {
   const bool fixedView = FixedCam.load();

@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include "core/uAtomic.h"
 #include "render/dglTextures.h"
 
 namespace {
@@ -112,10 +113,7 @@ void cWork::HandleJoystickButtons() {
   if (Ctrl.Button2.load()) {
     if (!Btn2Cnt) {
       Btn2Cnt = true;
-      // The C key toggles it too, from the other thread: flip it in one atomic step.
-      bool cam = FixedCam.load();
-      while (!FixedCam.compare_exchange_weak(cam, !cam)) {
-      }
+      ToggleAtomic(FixedCam);  // the C key toggles it too, from the other thread
     }
     Ctrl.Button2.store(false);
   } else {
