@@ -142,9 +142,8 @@ TEST(Overlay, HelpTextHasItsThirtyTwoLines) {
   size_t lines = 1;
   for (size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2)) ++lines;
   EXPECT_EQ(lines, 32u);
-  EXPECT_EQ(text.substr(0, 61), "Supported controls: Keyboard, Mouse and Joystick (optional).");
-  EXPECT_NE(text.back(), '\n');
-  EXPECT_EQ(text.substr(text.size() - 51), "Point of vision (POV): controls the hading and tilt.");
+  EXPECT_TRUE(text.starts_with("Supported controls: Keyboard, Mouse and Joystick (optional).\r\n\r\n- KEYBOARD:"));
+  EXPECT_TRUE(text.ends_with("Throttle (Z): controls the forward speed.\r\nPoint of vision (POV): controls the hading and tilt."));
 }
 
 }  // namespace
