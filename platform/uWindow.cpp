@@ -86,3 +86,5 @@ void SwapWindow(SDL_Window* Window) { SDL_GL_SwapWindow(Window); }
 void DrawableSize(SDL_Window* Window, int& Width, int& Height) {
   SDL_GL_GetDrawableSize(Window, &Width, &Height);
 }
+
+bool GlExtensionSupported(const char* Name) { return SDL_GL_ExtensionSupported(Name) == SDL_TRUE; }

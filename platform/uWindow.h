@@ -35,3 +35,6 @@ bool MakeCurrent(const TGlWindows& Windows, SDL_Window* Window);
 void SwapWindow(SDL_Window* Window);
 // The window's size in drawable pixels (which may differ from its size in screen points).
 void DrawableSize(SDL_Window* Window, int& Width, int& Height);
+// Whether the current context offers the OpenGL extension Name (such as
+// "GL_EXT_texture_filter_anisotropic").
+bool GlExtensionSupported(const char* Name);

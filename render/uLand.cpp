@@ -4,9 +4,9 @@
 #include <GL/glext.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/Support.h"
+#include "platform/uWindow.h"
 #include "render/ogl_sup.h"
 #include "render/uText.h"
 
@@ -68,14 +68,9 @@ void DrawSlabEdges(double Bottom) {
 // The wall at x = +1000 faces into the room and rises 1040, 40 into the ceiling slab.
 const TSurface RightWall = {{RoomSize, 0, 0}, {0, 80, 0}, {0, 0, 80}, 25, 13, {-1, 0, 0}, 0, 0, 0.2, 0, 0, 0.2};
 
-bool HasAnisotropy() {
-  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  return extensions && std::strstr(extensions, "GL_EXT_texture_filter_anisotropic");
-}
-
 // The driver's largest anisotropy, at most MaxAnisotropy; 0 when the driver has none to set.
 float QueryAnisotropy() {
-  if (!HasAnisotropy()) return 0;
+  if (!GlExtensionSupported("GL_EXT_texture_filter_anisotropic")) return 0;
   GLfloat largest = 1;
   glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
   return std::min(largest, MaxAnisotropy);

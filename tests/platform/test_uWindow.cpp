@@ -8,14 +8,14 @@
 namespace {
 class Windows : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    ASSERT_TRUE(CreateGlWindows("Sparkfall", "Effect settings", W)) << SDL_GetError();
+  // Video and the OpenGL library stay loaded until the process ends: unloading the driver
+  // would hide its own leftovers from the leak checker's suppressions.
+  static void SetUpTestSuite() {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_EQ(SDL_GL_LoadLibrary(nullptr), 0) << SDL_GetError();
   }
-  void TearDown() override {
-    DestroyGlWindows(W);
-    SDL_Quit();
-  }
+  void SetUp() override { ASSERT_TRUE(CreateGlWindows("Sparkfall", "Effect settings", W)) << SDL_GetError(); }
+  void TearDown() override { DestroyGlWindows(W); }
   // Clears the current window's back buffer to Red and reads one pixel back.
   static GLubyte ClearAndReadRed(GLfloat Red) {
     glClearColor(Red, 0, 0, 1);
