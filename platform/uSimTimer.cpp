@@ -48,7 +48,7 @@ class TDeviationRing {
   }
 
  private:
-  // Nearest-rank percentile.
+  // The value at the rounded position Share · (count − 1) of the sorted values.
   static double Percentile(std::vector<double>& Values, double Share) {
     const size_t rank = static_cast<size_t>(Share * static_cast<double>(Values.size() - 1) + 0.5);
     std::nth_element(Values.begin(), Values.begin() + static_cast<std::ptrdiff_t>(rank), Values.end());

@@ -53,16 +53,19 @@ TSurface Level(double Z, double Cell, double NormalZ) {
   return {{0, 0, Z}, {Cell, 0, 0}, {0, Cell, 0}, cells, cells, {0, 0, NormalZ}, 0, 0, tex, 0, 0, tex};
 }
 
-// The four outer faces of a slab from Bottom up to Bottom + 100, in the order y = -1000,
-// x = -1000, x = +1000, y = +1000, each in 25 strips of two 50-unit cells.
+// One outer face of a slab, 100 high in 25 strips of two 50-unit cells; the picture starts
+// at the slab's bottom edge and at the room's corner along the side.
+TSurface SlabSide(TVertex Origin, TVertex Across, TVertex Normal) {
+  return {Origin, Across, {0, 0, 50}, 25, 2, Normal, 0, 0, 0.2, 0, 0, 0.25};
+}
+
+// The four outer faces of a slab from Bottom up, in the order y = -1000, x = -1000,
+// x = +1000, y = +1000.
 void DrawSlabEdges(double Bottom) {
-  const TSurface sides[] = {
-      {{0, 0, Bottom}, {80, 0, 0}, {0, 0, 50}, 25, 2, {0, -1, 0}, 0, 0, 0.2, 0, 0, 0.25},
-      {{0, 0, Bottom}, {0, 80, 0}, {0, 0, 50}, 25, 2, {-1, 0, 0}, 0, 0, 0.2, 0, 0, 0.25},
-      {{RoomSize, 0, Bottom}, {0, 80, 0}, {0, 0, 50}, 25, 2, {1, 0, 0}, 0, 0, 0.2, 0, 0, 0.25},
-      {{0, RoomSize, Bottom}, {80, 0, 0}, {0, 0, 50}, 25, 2, {0, 1, 0}, 0, 0, 0.2, 0, 0, 0.25},
-  };
-  for (const TSurface& side : sides) DrawSurface(side);
+  DrawSurface(SlabSide({0, 0, Bottom}, {80, 0, 0}, {0, -1, 0}));
+  DrawSurface(SlabSide({0, 0, Bottom}, {0, 80, 0}, {-1, 0, 0}));
+  DrawSurface(SlabSide({RoomSize, 0, Bottom}, {0, 80, 0}, {1, 0, 0}));
+  DrawSurface(SlabSide({0, RoomSize, Bottom}, {80, 0, 0}, {0, 1, 0}));
 }
 
 // The wall at x = +1000 faces into the room and rises 1040, 40 into the ceiling slab.
