@@ -1,58 +1,122 @@
-// Cost of one particle tick (emission done, stepping, collision, purge walk) at N live
-// particles, in the room's quads.
+// Cost of one particle tick (stepping, collision, purge walk) at N live particles in the
+// room's quads, on one and on two threads, while the particles fly and once they rest; and
+// the first tick of a burst (emission plus the first move).
+//
+// Each timed tick is measured alone; the counter ns_per_pt is the median over the ticks
+// divided by N. rest_share says how many particles lay still (zero speed) when timing began.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "physics/cPartics.h"
 #include "physics/cPlanes.h"
 #include "scene/uWork.h"
 
 namespace {
-constexpr int WarmUpTicks = 100;   // spread the burst out, let some particles come to rest
-constexpr int TimedTicks = 300;    // well inside the 500-tick life: nothing dies meanwhile
+constexpr int FlightTicks = 200;  // the burst has spread out; few particles rest yet
+constexpr int RestTicks = 1500;   // all that stay in the room have come to rest
+constexpr int TimedTicks = 100;   // nothing dies meanwhile: the life is 6000 ticks
 
-// An explosion over the panel scaled to N particles, stepped through the warm-up.
-std::unique_ptr<cParticMan> SpreadBurst(const cPlaneMan& Planes, float N) {
-  auto pm = std::make_unique<cParticMan>(Planes);
+const cPlaneMan& Room() {
+  static const cPlaneMan planes = [] {
+    cPlaneMan p;
+    const auto quads = RoomQuads();
+    for (int i = 0; i < PlaneCount; ++i) p.AddPlane(i, quads[i]);
+    return p;
+  }();
+  return planes;
+}
+
+// Demonstration preset 2 (a burst standing still beside the cube) scaled to N particles.
+TEffDef Burst(float N) {
   TEffDef e;
   e.EffType = EffExplosion;
   e.IniPos = MakeVertex(230, 0, 240);
   e.ExploExpa = 2.0;
   e.ExploMode = false;
-  e.PartSize = 0.1;
+  e.PartSize = 1.0;
   e.PartNumber = N;
-  e.PartLife = 5000;
-  e.PartColor = {1, 1, 1, 1};
+  e.PartLife = 60000;
+  e.PartColor = {1, 1, 0.5f, 1};
   e.BounceFactor = 0.5;
   e.GripFactor = 0.8;
-  pm->CreateEffect(e);
-  for (int i = 0; i < WarmUpTicks; ++i) pm->Update();
-  return pm;
+  return e;
 }
 
-void BM_ParticUpdate(benchmark::State& State) {
-  const auto n = static_cast<float>(State.range(0));
-  cPlaneMan planes;
-  const auto quads = RoomQuads();
-  for (int i = 0; i < PlaneCount; ++i) planes.AddPlane(i, quads[i]);
-  RandomSeed(1);
-  auto pm = SpreadBurst(planes, n);
-  int ticks = 0;
-  for (auto _ : State) {
-    if (ticks == TimedTicks) {
-      State.PauseTiming();
-      pm.reset();
-      pm = SpreadBurst(planes, n);
-      ticks = 0;
-      State.ResumeTiming();
-    }
-    pm->Update();
-    ++ticks;
+// A burst of N stepped through Ticks (on two threads: results do not depend on it), kept for
+// the benchmarks that follow so that the long warm-up runs once.
+cParticMan& Warmed(size_t N, int Ticks) {
+  static std::map<std::pair<size_t, int>, std::unique_ptr<cParticMan>> ready;
+  auto& pm = ready[{N, Ticks}];
+  if (!pm) {
+    ready.clear();  // one warmed burst at a time: a million particles take 170 MB
+    RandomSeed(1);
+    auto made = std::make_unique<cParticMan>(Room());
+    made->SetStepThreads(2, 1);
+    made->CreateEffect(Burst(static_cast<float>(N)));
+    for (int i = 0; i < Ticks; ++i) made->Update();
+    ready[{N, Ticks}] = std::move(made);
   }
-  State.counters["per_particle_tick"] = benchmark::Counter(
-      n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  return *ready[{N, Ticks}];
+}
+
+double RestShare(cParticMan& pm) {
+  std::lock_guard lock(pm.FCriticalSection1);
+  size_t still = 0;
+  for (size_t i = 0; i < pm.PartCount(); ++i) {
+    const TVertex s = pm.Particle(i).Move.Speed;
+    still += s.X == 0 && s.Y == 0 && s.Z == 0;
+  }
+  return double(still) / double(pm.PartCount());
+}
+
+// Args: N, threads, warm-up ticks.
+void BM_Tick(benchmark::State& State) {
+  const auto n = static_cast<size_t>(State.range(0));
+  cParticMan& pm = Warmed(n, static_cast<int>(State.range(2)));
+  pm.SetStepThreads(static_cast<int>(State.range(1)), 1);
+  State.counters["rest_share"] = RestShare(pm);
+  std::vector<double> ns;
+  for (auto _ : State) {
+    const auto t0 = std::chrono::steady_clock::now();
+    pm.Update();
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - t0;
+    State.SetIterationTime(took.count() * 1e-9);
+    ns.push_back(took.count());
+  }
+  std::nth_element(ns.begin(), ns.begin() + ns.size() / 2, ns.end());
+  State.counters["ns_per_pt"] = ns[ns.size() / 2] / double(n);
+}
+
+void TickArgs(benchmark::internal::Benchmark* B) {
+  for (int warm : {FlightTicks, RestTicks})
+    for (int64_t n : {1000, 10000, 100000, 1000000})
+      for (int threads : {1, 2}) B->Args({n, threads, warm});
+}
+
+// The first tick of a fresh burst of N: emission (storage, random spread) and the first move.
+void BM_BurstFirstTick(benchmark::State& State) {
+  const auto n = static_cast<float>(State.range(0));
+  for (auto _ : State) {
+    State.PauseTiming();
+    RandomSeed(1);
+    auto pm = std::make_unique<cParticMan>(Room());
+    pm->CreateEffect(Burst(n));
+    State.ResumeTiming();
+    pm->Update();
+    State.PauseTiming();
+    pm.reset();
+    State.ResumeTiming();
+  }
 }
 }  // namespace
 
-BENCHMARK(BM_ParticUpdate)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tick)->Apply(TickArgs)->ArgNames({"N", "threads", "warm"})->Iterations(TimedTicks)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BurstFirstTick)->RangeMultiplier(10)->Range(1000, 1000000)->Iterations(5)
+    ->Unit(benchmark::kMillisecond);

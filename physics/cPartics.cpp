@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <thread>
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
@@ -17,15 +18,92 @@
 cParticMan* ParticMan = nullptr;
 
 namespace {
-constexpr size_t PoolBlockSize = 4096;
 constexpr int PurgeEvery = 5;              // ticks between purges of dead particles
 constexpr double StageWeight = 0.1666666666667;  // the six stages' weights sum to 10 of these
 constexpr double StepFactor = 10;
+constexpr size_t StepBlock = 256;   // particles moved and screened together, kept in cache
+constexpr size_t EmitBatch = 4096;  // particles made outside the lock, then stored in one hold
 
-// Own acceleration, pull and drag at velocity W.
-TVertex Acceleration(TVertex Own, TVertex W) {
+// Forced inline: the stepping loop vectorises only when nothing in it is a call.
+#define SF_INLINE inline __attribute__((always_inline))
+
+// One stage's increment: own acceleration, pull and drag at velocity W, over the tick Dt.
+SF_INLINE TVertex Increment(TVertex Own, TVertex W, double Dt) {
   const double q = (std::fabs(W.X) + std::fabs(W.Y) + std::fabs(W.Z)) * DragFactor / DragDivisor;
-  return {Own.X - W.X * q, Own.Y - W.Y * q, Own.Z - BasePull - W.Z * q};
+  return VecScale({Own.X - W.X * q, Own.Y - W.Y * q, Own.Z - BasePull - W.Z * q}, Dt);
+}
+
+// What one tick makes of a particle's motion.
+struct TStep {
+  TVertex Speed, Dir, Pos;
+  double Stp;
+};
+
+// The integrator of one particle, shared by MoveParticle and the stepping loop so that both
+// perform the same operations in the same order. Everything here is inline (VecLength and
+// VecNormalize written out, with their very arithmetic) so that the loop vectorises.
+SF_INLINE TStep Integrate(TVertex V, TVertex Accel, TVertex Pos, double Dt) {
+  const TVertex k1 = Increment(Accel, V, Dt);
+  const TVertex k2 = Increment(Accel, VecAdd(V, VecScale(k1, 0.5)), Dt);
+  const TVertex k3 = Increment(Accel, VecAdd(V, VecScale(k2, 0.5)), Dt);
+  const TVertex k4 = Increment(Accel, VecAdd(V, VecScale(k3, 0.5)), Dt);
+  const TVertex k5 = Increment(Accel, VecAdd(V, VecScale(k4, 0.5)), Dt);
+  const TVertex k6 = Increment(Accel, VecAdd(V, k5), Dt);
+  const TVertex inner = VecAdd(VecAdd(VecAdd(k2, k3), k4), k5);
+  const TVertex sum = VecAdd(VecAdd(k1, VecScale(inner, 2)), k6);
+  const TVertex d = VecScale(VecScale(VecScale(V, Dt), StepFactor), StageWeight);
+  TStep s;
+  s.Stp = std::sqrt(d.X * d.X + d.Y * d.Y + d.Z * d.Z);
+  // VecNormalize, with the division done first and its result dropped below the cut-off, so
+  // that no branch is left.
+  const bool none = s.Stp < NormEps;
+  const TVertex unit{d.X / s.Stp, d.Y / s.Stp, d.Z / s.Stp};
+  s.Dir = {none ? 0.0 : unit.X, none ? 0.0 : unit.Y, none ? 0.0 : unit.Z};
+  s.Pos = VecAdd(Pos, d);
+  s.Speed = VecAdd(V, VecScale(sum, StageWeight));
+  return s;
+}
+
+// Moves the particles Begin..End-1 of the store one tick (those alive; Moved[k] tells which)
+// and screens each moved step against every quad: bit n of Screen[k] is MayCross for slot n.
+// Each component is a contiguous array and every particle is independent, so the compiler
+// steps several particles per instruction; a clone per instruction set is picked at start.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void MoveAndScreen(cPartStore& S, const cPlaneMan& Planes, size_t Begin, size_t End,
+                   uint8_t* Moved, uint16_t* Screen) {
+  const double dt = TickInterval;
+  uint16_t* life = S.Life.data();
+  double *sx = S.Move[mcSpeedX].data(), *sy = S.Move[mcSpeedY].data(), *sz = S.Move[mcSpeedZ].data();
+  double *dx = S.Move[mcDirX].data(), *dy = S.Move[mcDirY].data(), *dz = S.Move[mcDirZ].data();
+  double* stp = S.Move[mcStp].data();
+  const double *ax = S.Move[mcAccelX].data(), *ay = S.Move[mcAccelY].data(),
+               *az = S.Move[mcAccelZ].data();
+  double *px = S.Move[mcPosX].data(), *py = S.Move[mcPosY].data(), *pz = S.Move[mcPosZ].data();
+  double *bx = S.Move[mcBakX].data(), *by = S.Move[mcBakY].data(), *bz = S.Move[mcBakZ].data();
+  // A dead particle keeps every value: selecting the old one keeps the loop branch-free.
+  const auto put = [](double& To, bool Live, double New) { To = Live ? New : To; };
+#pragma GCC ivdep
+  for (size_t i = Begin; i < End; ++i) {
+    const bool live = life[i] > 0;
+    Moved[i - Begin] = live;
+    life[i] = static_cast<uint16_t>(life[i] - live);
+    const TVertex v{sx[i], sy[i], sz[i]};
+    const TStep s = Integrate(v, {ax[i], ay[i], az[i]}, {px[i], py[i], pz[i]}, dt);
+    put(px[i], live, s.Pos.X), put(py[i], live, s.Pos.Y), put(pz[i], live, s.Pos.Z);
+    put(dx[i], live, s.Dir.X), put(dy[i], live, s.Dir.Y), put(dz[i], live, s.Dir.Z);
+    put(stp[i], live, s.Stp);
+    put(bx[i], live, v.X), put(by[i], live, v.Y), put(bz[i], live, v.Z);
+    put(sx[i], live, s.Speed.X), put(sy[i], live, s.Speed.Y), put(sz[i], live, s.Speed.Z);
+  }
+  const size_t n = End - Begin;
+  for (size_t k = 0; k < n; ++k) Screen[k] = 0;
+  for (int q = 0; q < PlaneCount; ++q) {
+    const TPlane4& plane = Planes.Planes[q];
+#pragma GCC ivdep
+    for (size_t i = Begin; i < End; ++i)
+      Screen[i - Begin] |= static_cast<uint16_t>(
+          MayCross(plane, px[i], py[i], pz[i], dx[i], dy[i], dz[i], stp[i]) << q);
+  }
 }
 }  // namespace
 
@@ -37,45 +115,38 @@ size_t DefaultParticleCap() {
   return std::min(bytes / 4 / BytesPerParticle, MaxParticleCap);
 }
 
-TParticle* cParticPool::Take() {
-  if (fFree.empty()) {
-    if (fBlocks.empty() || fBlockUsed == PoolBlockSize) {
-      fFree.reserve((fBlocks.size() + 1) * PoolBlockSize);
-      fBlocks.push_back(std::make_unique<TParticle[]>(PoolBlockSize));
-      fBlockUsed = 0;
-    }
-    ++fLive;
-    return &fBlocks.back()[fBlockUsed++];
-  }
-  TParticle* p = fFree.back();
-  fFree.pop_back();
-  ++fLive;
-  return p;
-}
-
-void cParticPool::Give(TParticle* P) {
-  fFree.push_back(P);
-  --fLive;
+int DefaultStepThreads() {
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
 }
 
 void MoveParticle(TMoveInfo& Move) {
-  const double dt = TickInterval;
   const TVertex v = Move.Speed;
-  const auto k = [&](TVertex w) { return VecScale(Acceleration(Move.Accel, w), dt); };
-  const TVertex k1 = k(v);
-  const TVertex k2 = k(VecAdd(v, VecScale(k1, 0.5)));
-  const TVertex k3 = k(VecAdd(v, VecScale(k2, 0.5)));
-  const TVertex k4 = k(VecAdd(v, VecScale(k3, 0.5)));
-  const TVertex k5 = k(VecAdd(v, VecScale(k4, 0.5)));
-  const TVertex k6 = k(VecAdd(v, k5));
-  const TVertex inner = VecAdd(VecAdd(VecAdd(k2, k3), k4), k5);
-  const TVertex sum = VecAdd(VecAdd(k1, VecScale(inner, 2)), k6);
-  const TVertex d = VecScale(VecScale(VecScale(v, dt), StepFactor), StageWeight);
-  Move.Stp = VecLength(d);
-  Move.Dir = VecNormalize(d);
-  Move.CurPos = VecAdd(Move.CurPos, d);
+  const TStep s = Integrate(v, Move.Accel, Move.CurPos, TickInterval);
+  Move.Stp = s.Stp;
+  Move.Dir = s.Dir;
+  Move.CurPos = s.Pos;
   Move.BakSpd = v;
-  Move.Speed = VecAdd(v, VecScale(sum, StageWeight));
+  Move.Speed = s.Speed;
+}
+
+TParticle NewParticle(const TEffDef& EffDef) {
+  const TEffDef& e = EffDef;
+  TParticle p;
+  p.Def.Size = e.PartSize;
+  p.Def.BounceFactor = e.BounceFactor;
+  p.Def.GripFactor = e.GripFactor;
+  p.Def.Color = e.PartColor;
+  TMoveInfo& m = p.Move;
+  m.Life = static_cast<uint16_t>(uint32_t{e.PartLife} * TicksPerSecond / 1000);
+  // A negative random spread sends the particle the opposite way.
+  const double spread = e.ExploMode ? e.ExploExpa / 2 : (RandomUniform() - 0.5) * e.ExploExpa;
+  m.Speed = VecAdd(VecScale(RandomUnitVector(), spread), e.IniVel);
+  m.Dir = VecNormalize(m.Speed);
+  m.Stp = VecLength(m.Speed);
+  m.Accel = e.IniAcc;
+  m.CurPos = e.IniPos;
+  m.BakSpd = m.Speed;
+  return p;
 }
 
 cParticMan::cParticMan(const cPlaneMan& Planes, size_t MaxLive) : Planes(Planes), MaxLive(MaxLive) {}
@@ -83,11 +154,7 @@ cParticMan::cParticMan(const cPlaneMan& Planes, size_t MaxLive) : Planes(Planes)
 cParticMan::~cParticMan() {
   Running.store(rsIdle, std::memory_order_release);
   std::lock_guard lock(FCriticalSection1);
-  PartList.First();
-  while (!PartList.Eof()) {
-    Pool.Give(static_cast<TParticle*>(PartList.Current()));
-    PartList.Delete();
-  }
+  Store.Clear();
 }
 
 void cParticMan::CreateEffect(const TEffDef& EffDef) {
@@ -108,7 +175,15 @@ bool cParticMan::IsRunning() const {
   return s == rsEmitting || s == rsWaiting;
 }
 
+void cParticMan::SetStepThreads(int Threads, size_t MinPerThread) {
+  StepThreads = std::max(Threads, 1);
+  this->MinPerThread = std::max<size_t>(MinPerThread, 1);
+  if (Workers && Workers->Threads() != StepThreads) Workers.reset();
+}
+
 void cParticMan::Update() {
+  // The whole tick in one floating-point mode, whichever thread runs it.
+  const TDenormalsOff flush;
   ++FreeCnt;
   Emit();
   StepParticles();
@@ -128,18 +203,45 @@ void cParticMan::Emit() {
 
 void cParticMan::StepParticles() {
   std::lock_guard lock(FCriticalSection1);
-  if (PartList.IsEmpty()) {
+  const size_t count = Store.Count();
+  if (count == 0) {
     TRunState expected = rsWaiting;
     if (Running.compare_exchange_strong(expected, rsCompleted, std::memory_order_acq_rel))
       Fire(OnEffCompleted);
     return;
   }
-  for (PartList.First(); !PartList.Eof(); PartList.Next()) {
-    auto* p = static_cast<TParticle*>(PartList.Current());
-    if (p->Move.Life == 0) continue;
-    --p->Move.Life;
-    MoveParticle(p->Move);
-    Planes.CheckCollision(p->Def, p->Move);
+  const size_t threads = std::min<size_t>(StepThreads, std::max<size_t>(count / MinPerThread, 1));
+  if (threads == 1) {
+    StepRange(0, count);
+    return;
+  }
+  if (!Workers) Workers = std::make_unique<cWorkers>(StepThreads);
+  // Whole blocks per part; the parts touch disjoint particles and read only the quads.
+  const size_t blocks = (count + StepBlock - 1) / StepBlock;
+  Workers->Run([&](int Part) {
+    const size_t part = static_cast<size_t>(Part);
+    if (part >= threads) return;
+    const size_t begin = std::min(count, blocks * part / threads * StepBlock);
+    const size_t end = std::min(count, blocks * (part + 1) / threads * StepBlock);
+    StepRange(begin, end);
+  });
+}
+
+// Move, then collide, each particle in turn: the screen only leaves out quads that could
+// not count, and the particles are independent, so this is the plain per-particle loop.
+void cParticMan::StepRange(size_t Begin, size_t End) {
+  uint8_t moved[StepBlock];
+  uint16_t screen[StepBlock];
+  for (size_t block = Begin; block < End; block += StepBlock) {
+    const size_t end = std::min(End, block + StepBlock);
+    MoveAndScreen(Store, Planes, block, end, moved, screen);
+    for (size_t i = block; i < end; ++i) {
+      const size_t k = i - block;
+      if (!moved[k] || !screen[k]) continue;
+      TParticle p = Store.Get(i);
+      Planes.CheckCollision(p.Def, p.Move, screen[k]);
+      Store.Set(i, p);
+    }
   }
 }
 
@@ -147,49 +249,38 @@ void cParticMan::CreatePartics() {
   EffectDef._PartCount += EffectDef.PartNumber;  // 32-bit on purpose: the sum must round alike
   if (!(EffectDef._PartCount >= 1)) return;
   // Default rounding mode: nearest, halves to even. The fraction is dropped, not carried.
-  const double n = std::nearbyint(static_cast<double>(EffectDef._PartCount));
+  double left = std::nearbyint(static_cast<double>(EffectDef._PartCount));
   EffectDef._PartCount = 0;
-  for (double i = 0; i < n; ++i) {
-    if (!StoreParticle(MakeParticle())) {
+  std::vector<TParticle> batch;
+  while (left > 0) {
+    // One particle beyond the room is still made (and refused), as the particle-by-particle
+    // emission does, so that the random generator advances alike.
+    const size_t make = static_cast<size_t>(std::min({left, double(EmitBatch), double(Room()) + 1}));
+    batch.clear();
+    for (size_t k = 0; k < make; ++k) batch.push_back(NewParticle(EffectDef));
+    if (!StoreParticles(batch)) {
       ReportOutOfMemory();
       return;
     }
+    left -= static_cast<double>(make);
   }
 }
 
-TParticle cParticMan::MakeParticle() const {
-  const TEffDef& e = EffectDef;
-  TParticle p;
-  p.Def.Size = e.PartSize;
-  p.Def.BounceFactor = e.BounceFactor;
-  p.Def.GripFactor = e.GripFactor;
-  p.Def.Color = e.PartColor;
-  TMoveInfo& m = p.Move;
-  m.Life = static_cast<uint16_t>(uint32_t{e.PartLife} * TicksPerSecond / 1000);
-  // A negative random spread sends the particle the opposite way.
-  const double spread = e.ExploMode ? e.ExploExpa / 2 : (RandomUniform() - 0.5) * e.ExploExpa;
-  m.Speed = VecAdd(VecScale(RandomUnitVector(), spread), e.IniVel);
-  m.Dir = VecNormalize(m.Speed);
-  m.Stp = VecLength(m.Speed);
-  m.Accel = e.IniAcc;
-  m.CurPos = e.IniPos;
-  m.BakSpd = m.Speed;
-  return p;
+size_t cParticMan::Room() {
+  std::lock_guard lock(FCriticalSection1);
+  return MaxLive - std::min(MaxLive, Store.Count());
 }
 
-bool cParticMan::StoreParticle(const TParticle& Rec) {
+bool cParticMan::StoreParticles(const std::vector<TParticle>& Batch) {
   std::lock_guard lock(FCriticalSection1);
-  if (Pool.Live() >= MaxLive) return false;
-  TParticle* p = nullptr;
+  const size_t fit = std::min(Batch.size(), MaxLive - std::min(MaxLive, Store.Count()));
   try {
-    p = Pool.Take();
-    *p = Rec;
-    PartList.Add(p);  // leaves the list unchanged when its node cannot be had
+    Store.Reserve(fit);
   } catch (const std::bad_alloc&) {
-    if (p) Pool.Give(p);
     return false;
   }
-  return true;
+  for (size_t k = 0; k < fit; ++k) Store.Append(Batch[k]);
+  return fit == Batch.size();
 }
 
 void cParticMan::ReportOutOfMemory() {
@@ -200,16 +291,7 @@ void cParticMan::ReportOutOfMemory() {
 
 void cParticMan::RemoveDeadPartics() {
   std::lock_guard lock(FCriticalSection1);
-  PartList.First();
-  while (!PartList.Eof()) {
-    auto* p = static_cast<TParticle*>(PartList.Current());
-    if (p->Move.Life == 0) {
-      Pool.Give(p);
-      PartList.Delete();
-    } else {
-      PartList.Next();
-    }
-  }
+  Store.RemoveDead();
 }
 
 // ---- Drawing (user-interface thread, rendering context current) ----
@@ -222,10 +304,39 @@ void cParticMan::Init() {
 }
 
 void cParticMan::Draw() {
-  {
-    std::lock_guard<std::mutex> hold(FCriticalSection1);
-    if (PartList.IsEmpty()) return;  // no graphics state touched at all
+  if (CopyForDrawing()) DrawCopied();
+}
+
+bool cParticMan::CopyForDrawing() {
+  std::lock_guard<std::mutex> hold(FCriticalSection1);
+  if (Store.Empty()) return false;
+  const size_t count = Store.Count();
+  DrawPos.resize(3 * count);  // grows only: after the first frames nothing is allocated here
+  DrawColor.resize(4 * count);
+  DrawSize = MaxParSize * static_cast<float>(Store.Def[0].Size);  // one size for the effect
+  const uint16_t* life = Store.Life.data();
+  const double *x = Store.Move[mcPosX].data(), *y = Store.Move[mcPosY].data(),
+               *z = Store.Move[mcPosZ].data();
+  float* pos = DrawPos.data();
+  float* color = DrawColor.data();
+  size_t shown = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (life[i] == 0) continue;  // dead, waiting for the purge
+    const TGlColor& c = Store.Def[i].Color;
+    pos[3 * shown] = static_cast<float>(x[i]);
+    pos[3 * shown + 1] = static_cast<float>(y[i]);
+    pos[3 * shown + 2] = static_cast<float>(z[i]);
+    color[4 * shown] = c.R;
+    color[4 * shown + 1] = c.G;
+    color[4 * shown + 2] = c.B;
+    color[4 * shown + 3] = c.A;
+    ++shown;
   }
+  DrawCount = shown;
+  return true;
+}
+
+void cParticMan::DrawCopied() {
   glDepthMask(GL_FALSE);  // particles hide behind the room but not behind each other
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -234,27 +345,18 @@ void cParticMan::Draw() {
   glPointParameterf(GL_POINT_FADE_THRESHOLD_SIZE_ARB, 60.0f);
   glPointParameterf(GL_POINT_SIZE_MIN_ARB, 5.0f);
   glPointParameterf(GL_POINT_SIZE_MAX_ARB, MaxParSize);
-  float size = 0;
-  {
-    std::lock_guard<std::mutex> hold(FCriticalSection1);
-    PartList.First();
-    if (!PartList.Eof()) size = MaxParSize * static_cast<float>(static_cast<TParticle*>(PartList.Current())->Def.Size);
-  }
-  glPointSize(size);  // every particle of an effect shares the first one's size
+  glPointSize(DrawSize);
   glEnable(GL_POINT_SPRITE_ARB);
   glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
   glBindTexture(GL_TEXTURE_2D, ParticleTex);
-  glBegin(GL_POINTS);
-  {
-    std::lock_guard<std::mutex> hold(FCriticalSection1);
-    for (PartList.First(); !PartList.Eof(); PartList.Next()) {
-      const TParticle& p = *static_cast<const TParticle*>(PartList.Current());
-      if (p.Move.Life == 0) continue;
-      glColor4f(p.Def.Color.R, p.Def.Color.G, p.Def.Color.B, p.Def.Color.A);
-      glVertex3d(p.Move.CurPos.X, p.Move.CurPos.Y, p.Move.CurPos.Z);
-    }
-  }
-  glEnd();
+  // The float positions are what the driver makes of glVertex3d anyway. One call for all.
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, DrawPos.data());
+  glColorPointer(4, GL_FLOAT, 0, DrawColor.data());
+  glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(DrawCount));
+  glPopClientAttrib();
   glDisable(GL_POINT_SPRITE_ARB);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);

@@ -3,7 +3,9 @@
 // additively blended point sprites on the user-interface thread.
 //
 // Threads: Update runs on the simulation thread (or once on the UI thread for a single
-// step; never two at a time). FCriticalSection1 guards PartList and every particle record.
+// step; never two at a time). FCriticalSection1 guards the stored particles; the tick holds
+// it for its whole stepping loop, which it may split over a few helper threads, every one
+// of them computing exactly what the plain loop over the particles in birth order would.
 // Running is one atomic byte; CreateEffect publishes EffectDef before rsEmitting.
 #pragma once
 
@@ -14,8 +16,9 @@
 #include <mutex>
 #include <vector>
 
-#include "core/uList.h"
 #include "core/uTypes.h"
+#include "physics/cPartStore.h"
+#include "physics/cWorkers.h"
 
 class cPlaneMan;
 
@@ -37,11 +40,6 @@ struct TEffDef {
   float _PartCount = 0;  // emission accumulator; callers pass 0
 };
 
-struct TParticle {
-  TDefInfo Def;
-  TMoveInfo Move;
-};
-
 enum TRunState : uint8_t { rsIdle = 0, rsEmitting = 1, rsWaiting = 2, rsCompleted = 3 };
 
 class cParticMan;
@@ -57,25 +55,16 @@ constexpr double BasePull = 0.00072;
 // Upper bound on stored particles whatever the memory: a count typed by the user must not
 // turn into an allocation the system answers by killing the process.
 constexpr size_t MaxParticleCap = size_t{1} << 24;
-// Bytes one stored particle costs: its record, its list node and its free-slot entry.
-constexpr size_t BytesPerParticle = sizeof(TParticle) + sizeof(TData) + sizeof(TParticle*);
+// Bytes one stored particle costs: its arrays in the store and its share of the drawing copy.
+constexpr size_t BytesPerParticle = cPartStore::BytesEach + 7 * sizeof(float);
 // A quarter of the physical memory in particles, at most MaxParticleCap.
 size_t DefaultParticleCap();
 
-// Particle records in blocks, handed out in birth order; a freed slot is reused by the next
-// birth, so a long-running effect allocates only while it grows and nothing per tick.
-class cParticPool {
- public:
-  TParticle* Take();         // throws std::bad_alloc when a new block cannot be had
-  void Give(TParticle* P);   // never allocates
-  size_t Live() const { return fLive; }
-
- private:
-  std::vector<std::unique_ptr<TParticle[]>> fBlocks;
-  size_t fBlockUsed = 0;
-  std::vector<TParticle*> fFree;  // capacity kept at the number of slots, so Give cannot grow it
-  size_t fLive = 0;
-};
+// Stepping threads by default: the machine's cores, at most two (the tick and one helper).
+int DefaultStepThreads();
+// Fewer live particles than this per thread are stepped on fewer threads: waking a helper
+// costs more than it saves.
+constexpr size_t DefaultMinPerThread = 20000;
 
 class cParticMan {
  public:
@@ -99,10 +88,26 @@ class cParticMan {
   // bound); the particles emitted before stay.
   TParticEvent OnEffOutOfMemory;
 
-  // Read access for tests and the drawing; take FCriticalSection1 around the walk.
+  // Drawing in two steps, which Draw runs in turn: CopyForDrawing takes a copy of the live
+  // particles' positions and colours under the lock (false, and no graphics state touched,
+  // when no particle is stored); DrawCopied submits that copy with vertex arrays, lock free.
+  bool CopyForDrawing();
+  void DrawCopied();
+
+  // The particles in birth order: index 0 is the oldest still stored, dead ones included
+  // until the purge. Hold FCriticalSection1 around every use.
   std::mutex FCriticalSection1;
-  cList PartList;
+  size_t PartCount() const { return Store.Count(); }
+  TParticle Particle(size_t Index) const { return Store.Get(Index); }
+  void SetParticle(size_t Index, const TParticle& P) { Store.Set(Index, P); }
+  size_t PartCapacity() const { return Store.Capacity(); }  // slots held without allocating
+
   TRunState State() const { return Running.load(std::memory_order_acquire); }
+
+  // Threads that step the particles (1 = the tick's own thread only), and how many live
+  // particles each must have at least before another thread is woken. Results never depend
+  // on either. Not while a tick runs.
+  void SetStepThreads(int Threads, size_t MinPerThread = DefaultMinPerThread);
 
   float MaxParSize = 0;
   uint32_t ParticleTex = 0;
@@ -110,9 +115,10 @@ class cParticMan {
  private:
   void Emit();
   void StepParticles();
+  void StepRange(size_t Begin, size_t End);
   void CreatePartics();
-  TParticle MakeParticle() const;
-  bool StoreParticle(const TParticle& Rec);  // false when memory or the bound refuses it
+  size_t Room();  // particles the bound still admits
+  bool StoreParticles(const std::vector<TParticle>& Batch);  // false when not all fit
   void ReportOutOfMemory();
   void RemoveDeadPartics();
   void Fire(const TParticEvent& Event) { if (Event) Event(*this); }
@@ -125,7 +131,17 @@ class cParticMan {
   // rsEmitting, and by the tick only while emitting.
   TEffDef EffectDef;
   bool OutOfMemoryReported = false;
-  cParticPool Pool;  // guarded by FCriticalSection1, like the list
+  cPartStore Store;  // guarded by FCriticalSection1
+
+  int StepThreads = DefaultStepThreads();
+  size_t MinPerThread = DefaultMinPerThread;
+  std::unique_ptr<cWorkers> Workers;  // started at the first tick that needs them
+
+  // The drawing copy: user-interface thread only.
+  std::vector<float> DrawPos;    // x, y, z per live particle
+  std::vector<float> DrawColor;  // r, g, b, a per live particle
+  size_t DrawCount = 0;
+  float DrawSize = 0;
 };
 
 // The program's particle manager; set by the scene.
@@ -133,3 +149,7 @@ extern cParticMan* ParticMan;
 
 // One tick of integration of one particle (pull, drag, six-stage velocity update, step).
 void MoveParticle(TMoveInfo& Move);
+
+// A newly born particle of EffDef, drawing its spread from the program's random generator
+// exactly as emission does (same draws, same order).
+TParticle NewParticle(const TEffDef& EffDef);

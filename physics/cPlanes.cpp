@@ -22,12 +22,13 @@ bool IntersectPlane4(const TPlane4& Plane, TVertex CurPos, TVertex Dir, double M
 
 void cPlaneMan::AddPlane(int Index, const TPlane4& Plane4) { Planes[Index] = Plane4; }
 
-void cPlaneMan::CheckCollision(TDefInfo& Def, TMoveInfo& Move) const {
+void cPlaneMan::CheckCollision(TDefInfo& Def, TMoveInfo& Move, uint32_t Candidates) const {
   double bestT = PlaneEps;
   TVertex bestHit;
   int best = -1;
   // Downwards, replacing on equal T: on a tie the lower slot wins.
   for (int n = PlaneCount - 1; n >= 0; --n) {
+    if (!(Candidates >> n & 1)) continue;
     double t;
     TVertex hit;
     bool front = false;

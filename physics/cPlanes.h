@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "core/uTypes.h"
@@ -25,6 +26,7 @@ constexpr TGlColor RestColor{0.5f, 1.0f, 1.0f, 1.0f};  // A is not used: resting
 constexpr int FadeSpan = 50;                 // a resting particle fades over its last ticks
 
 constexpr int PlaneCount = 10;
+constexpr uint32_t AllPlanes = (1u << PlaneCount) - 1;  // a set of quads, one bit per slot
 
 // Crossing test of one quad along the step that ended at CurPos in direction Dir.
 // T is the signed distance along Dir from CurPos to the plane (negative: behind CurPos);
@@ -33,6 +35,29 @@ constexpr int PlaneCount = 10;
 // the normal. A hit within PlaneEps outside an edge still counts as inside.
 bool IntersectPlane4(const TPlane4& Plane, TVertex CurPos, TVertex Dir, double MinT, double& T,
                      TVertex& Hit, bool& Front);
+
+// Cheap guard in front of IntersectPlane4: false only when the quad provably yields no counted
+// crossing (Front with MinT < T <= PlaneEps) for the step ending at CurPos, of direction Dir
+// and length Stp. It repeats IntersectPlane4's own arithmetic for Den and for the numerator
+// of T, so it sees the very same values, and replaces the division by products with margins:
+//  - Den >= -PlaneEps: not a front-face crossing, exactly IntersectPlane4's own test;
+//  - Num < Den * 2e-8 (Den < 0): the quotient is at least 2e-8 (1 - 2^-52) before rounding,
+//    so the rounded T lies above PlaneEps;
+//  - Num > (Stp * -Den) * (1 + 1e-6), the product a positive normal number: the quotient
+//    lies below -Stp before rounding, and rounding keeps it at or below MinT = -Stp.
+// Whatever else (NaN included) is kept for the exact test. Branch-free, so that a loop over
+// many particles vectorises; its comparisons give the same answers whatever the vector width.
+inline bool MayCross(const TPlane4& Plane, double PosX, double PosY, double PosZ, double DirX,
+                     double DirY, double DirZ, double Stp) {
+  const TVertex& n = Plane.Normal;
+  const double den = DirX * n.X + DirY * n.Y + DirZ * n.Z;
+  const double num = n.X * (Plane.Point.X - PosX) + n.Y * (Plane.Point.Y - PosY) +
+                     n.Z * (Plane.Point.Z - PosZ);
+  const double behind = (Stp * -den) * (1 + 1e-6);
+  const bool inFront = num < den * (2 * PlaneEps);
+  const bool pastStart = (Stp * -den > 1e-300) & (num > behind);
+  return (den < -PlaneEps) & !inFront & !pastStart;
+}
 
 class cPlaneMan {
  public:
@@ -47,7 +72,10 @@ class cPlaneMan {
   // direction, Stp its length, BakSpd the velocity that made it): moves the particle back
   // to the first front-face crossing and either bounces it (and tests the remainder of the
   // step again) or puts it to rest there in the rest colour.
-  void CheckCollision(TDefInfo& Def, TMoveInfo& Move) const;
+  // Candidates may leave out quads that MayCross rules out for this step: they could not
+  // count, so the result is the same as with all quads. The remainder after a bounce is
+  // always tested against all quads.
+  void CheckCollision(TDefInfo& Def, TMoveInfo& Move, uint32_t Candidates = AllPlanes) const;
 
   // Slots never filled have a zero normal and never collide.
   std::array<TPlane4, PlaneCount> Planes{};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -15,8 +16,7 @@ TVertex V(double X, double Y, double Z) { return MakeVertex(X, Y, Z); }
 std::vector<TParticle> Snapshot(cParticMan& pm) {
   std::vector<TParticle> out;
   std::lock_guard lock(pm.FCriticalSection1);
-  for (pm.PartList.First(); !pm.PartList.Eof(); pm.PartList.Next())
-    out.push_back(*static_cast<TParticle*>(pm.PartList.Current()));
+  for (size_t i = 0; i < pm.PartCount(); ++i) out.push_back(pm.Particle(i));
   return out;
 }
 
@@ -204,20 +204,21 @@ TEST_F(Partics, LifeInTicksAndShortLivedParticlesAreNeverMoved) {
 }
 
 // Dead particles anywhere in the list, the last one included, go at the fifth tick and the
-// living keep their birth order.
+// living keep their birth order. Each particle is marked by its size, which stepping keeps.
 TEST_F(Partics, PurgeEveryFifthTickKeepsTheLivingInOrder) {
   pm.CreateEffect(Effect(EffExplosion, 9));
   pm.Update();
-  std::vector<TParticle*> keep;
+  std::vector<double> keep;
   {
     std::lock_guard lock(pm.FCriticalSection1);
-    int i = 0;
-    for (pm.PartList.First(); !pm.PartList.Eof(); pm.PartList.Next(), ++i) {
-      auto* p = static_cast<TParticle*>(pm.PartList.Current());
+    for (size_t i = 0; i < pm.PartCount(); ++i) {
+      TParticle p = pm.Particle(i);
+      p.Def.Size = double(i);
       if (i % 2 == 0 || i == 1)
-        p->Move.Life = 0;
+        p.Move.Life = 0;
       else
-        keep.push_back(p);
+        keep.push_back(p.Def.Size);
+      pm.SetParticle(i, p);
     }
   }
   for (int tick = 2; tick <= 4; ++tick) {
@@ -225,12 +226,8 @@ TEST_F(Partics, PurgeEveryFifthTickKeepsTheLivingInOrder) {
     EXPECT_EQ(Count(pm), 9u);
   }
   pm.Update();
-  std::vector<TParticle*> left;
-  {
-    std::lock_guard lock(pm.FCriticalSection1);
-    for (pm.PartList.First(); !pm.PartList.Eof(); pm.PartList.Next())
-      left.push_back(static_cast<TParticle*>(pm.PartList.Current()));
-  }
+  std::vector<double> left;
+  for (const TParticle& p : Snapshot(pm)) left.push_back(p.Def.Size);
   EXPECT_EQ(left, keep);
 }
 
@@ -300,15 +297,18 @@ TEST(ParticleCap, DefaultBoundFollowsMemory) {
   EXPECT_LE(cap, MaxParticleCap);
 }
 
-// Slots of purged particles are reused: a steady fountain needs no new records.
+// Slots of purged particles are reused: a steady fountain needs no new storage.
 TEST_F(Partics, SteadyFountainReusesSlots) {
   pm.CreateEffect(Effect(EffFountain, 3, 50));  // 5 ticks of life, at most ~25 alive
-  std::set<TParticle*> seen;
+  size_t most = 0, capacityAt20 = 0;
   for (int i = 0; i < 200; ++i) {
     pm.Update();
     std::lock_guard lock(pm.FCriticalSection1);
-    for (pm.PartList.First(); !pm.PartList.Eof(); pm.PartList.Next())
-      seen.insert(static_cast<TParticle*>(pm.PartList.Current()));
+    most = std::max(most, pm.PartCount());
+    if (i == 20) capacityAt20 = pm.PartCapacity();
   }
-  EXPECT_LE(seen.size(), 40u);
+  std::lock_guard lock(pm.FCriticalSection1);
+  EXPECT_EQ(pm.PartCapacity(), capacityAt20);
+  EXPECT_LE(most, 40u);
+  EXPECT_LE(pm.PartCapacity(), 2 * most);
 }

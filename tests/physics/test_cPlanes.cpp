@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "physics/cPlanes.h"
 
@@ -222,4 +223,45 @@ TEST(Planes, RestingParticleDoesNotSinkThrough) {
     ASSERT_GT(m.CurPos.Z, 0);
     m = Stepped(m.CurPos, VecAdd(m.CurPos, V(0, 0, -0.02)), V(0, 0, -0.012));
   }
+}
+
+// The screen in front of the exact test may only drop quads that could not count: steps of
+// every length and direction, ending on, just short of, just past and far from a tilted and
+// an axis-aligned quad, including T exactly at PlaneEps, at 0 and at -Stp.
+TEST(MayCross, NeverDropsACountedCrossing) {
+  TPlane4 flat = Floor();
+  TPlane4 tilted = flat;
+  const double s = std::sqrt(0.5);
+  tilted.Normal = V(0, -s, s);
+  tilted.Point = V(0, 0, 0);
+  tilted.Points = {V(-1, -s, -s), V(-1, s, s), V(1, s, s), V(1, -s, -s)};
+  tilted.Sides = {V(1, 0, 0), V(0, -s, -s), V(-1, 0, 0), V(0, s, s)};
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> u(-1, 1);
+  int counted = 0, screened = 0;
+  for (const TPlane4& q : {flat, tilted})
+    for (int k = 0; k < 200000; ++k) {
+      TVertex dir = VecNormalize(V(u(rng), u(rng), u(rng)));
+      if (k % 5 == 0) dir = VecScale(q.Normal, -1);
+      const double stp = std::pow(10.0, 8 * u(rng) - 2) * (k % 11 == 0 ? 0 : 1);
+      // Where along the step the plane lies: at the end, within the tolerances, at the start.
+      const double ts[] = {0, PlaneEps, -PlaneEps, 2 * PlaneEps, -stp, -stp * (1 + 1e-15),
+                           -stp * (1 - 1e-15), u(rng) * stp, 1e-7 * u(rng)};
+      const double t = ts[k % 9];
+      const TVertex across = VecCross(q.Normal, V(1, 0, 0));  // the second in-plane axis
+      const TVertex hitOnPlane = VecAdd(q.Point, VecAdd(V(u(rng) * 1.2, 0, 0), VecScale(across, u(rng) * 1.2)));
+      const TVertex pos = VecSub(hitOnPlane, VecScale(dir, t));
+      double tOut;
+      TVertex hit;
+      bool front = false;
+      const bool cross = IntersectPlane4(q, pos, dir, -stp, tOut, hit, front) && front;
+      counted += cross;
+      const bool kept = MayCross(q, pos.X, pos.Y, pos.Z, dir.X, dir.Y, dir.Z, stp);
+      screened += !kept;
+      if (cross) {
+        ASSERT_TRUE(kept) << "k " << k << " T " << tOut << " Stp " << stp;
+      }
+    }
+  EXPECT_GT(counted, 10000);   // the cases do reach the boundaries
+  EXPECT_GT(screened, 100000);  // and the screen does drop most of the others
 }

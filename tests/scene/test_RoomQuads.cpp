@@ -125,8 +125,9 @@ TEST(RoomQuads, ExplosionStaysOutOfTheSolids) {
   int resting = 0;
   for (int tick = 0; tick < 600; ++tick) pm.Update();
   std::lock_guard lock(pm.FCriticalSection1);
-  for (pm.PartList.First(); !pm.PartList.Eof(); pm.PartList.Next()) {
-    const auto* p = static_cast<const TParticle*>(pm.PartList.Current());
+  for (size_t i = 0; i < pm.PartCount(); ++i) {
+    const TParticle particle = pm.Particle(i);
+    const TParticle* p = &particle;
     const TVertex c = p->Move.CurPos;
     if (std::fabs(c.X) > 1000 || std::fabs(c.Y) > 1000) continue;  // left through an open side
     ASSERT_GE(c.Z, 0.2 - 1e-6);

@@ -49,7 +49,7 @@ struct Work : testing::Test {
 
   size_t Live() {
     std::lock_guard lock(ParticMan->FCriticalSection1);
-    return ParticMan->PartList.Count();
+    return ParticMan->PartCount();
   }
 };
 }  // namespace
@@ -203,9 +203,9 @@ TEST_F(Work, TickThreadAndInterfaceThreadShareTheManagers) {
     ParticMan->CreateEffect(round % 2 ? Fountain(3, 100) : Explosion(40, 80));
     {
       std::lock_guard lock(ParticMan->FCriticalSection1);
-      for (ParticMan->PartList.First(); !ParticMan->PartList.Eof(); ParticMan->PartList.Next()) {
-        const auto* p = static_cast<const TParticle*>(ParticMan->PartList.Current());
-        if (p->Move.Life > 0 && p->Def.Color.A >= 0) ++seen;
+      for (size_t i = 0; i < ParticMan->PartCount(); ++i) {
+        const TParticle p = ParticMan->Particle(i);
+        if (p.Move.Life > 0 && p.Def.Color.A >= 0) ++seen;
       }
     }
     if (round % 7 == 0) {

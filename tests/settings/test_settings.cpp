@@ -57,8 +57,7 @@ struct TFormHarness {
   int LiveParticles() {
     std::lock_guard<std::mutex> lock(ParticMan.FCriticalSection1);
     int live = 0;
-    for (ParticMan.PartList.First(); !ParticMan.PartList.Eof(); ParticMan.PartList.Next())
-      live += static_cast<TParticle*>(ParticMan.PartList.Current())->Move.Life > 0;
+    for (size_t i = 0; i < ParticMan.PartCount(); ++i) live += ParticMan.Particle(i).Move.Life > 0;
     return live;
   }
 
