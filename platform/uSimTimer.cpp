@@ -44,6 +44,7 @@ class TDeviationRing {
     if (values.empty()) return stats;
     stats.MedianUs = Percentile(values, 0.5);
     stats.P99Us = Percentile(values, 0.99);
+    stats.MaxUs = *std::max_element(values.begin(), values.end());
     return stats;
   }
 

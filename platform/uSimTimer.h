@@ -28,6 +28,7 @@ struct TTickStats {
   size_t Count = 0;  // periods measured (at most TickStatsWindow)
   double MedianUs = 0;
   double P99Us = 0;
+  double MaxUs = 0;
 };
 // Statistics of timer Id; all zero for an unknown id or before the second callback.
 TTickStats GetTickStats(uint32_t Id);

@@ -26,29 +26,28 @@ void AskPixelFormat(TPixelFormat Format) {
   SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
 }
 
-// The window's visual is fixed when it is created, so each format is tried with a fresh
-// main window.
-bool TryFormat(TPixelFormat Format, const std::string& Caption, TGlWindows& Windows) {
-  AskPixelFormat(Format);
-  Windows.Main = SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  MainClientWidth, MainClientHeight,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  if (!Windows.Main) return false;
-  Windows.Context = SDL_GL_CreateContext(Windows.Main);
-  if (!Windows.Context) {
-    DestroyGlWindows(Windows);
-    return false;
-  }
-  return true;
-}
 }  // namespace
+
+SDL_Window* CreateGlWindow(const std::string& Caption, int Width, int Height, uint32_t Flags,
+                           SDL_GLContext& Context) {
+  // A window's visual is fixed when it is created, so each format gets a fresh window.
+  for (const TPixelFormat& format : Formats) {
+    AskPixelFormat(format);
+    SDL_Window* window = SDL_CreateWindow(Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          Width, Height, Flags | SDL_WINDOW_OPENGL);
+    if (!window) continue;
+    Context = SDL_GL_CreateContext(window);
+    if (Context) return window;
+    SDL_DestroyWindow(window);
+  }
+  return nullptr;
+}
 
 bool CreateGlWindows(const std::string& MainCaption, const std::string& UtilityCaption,
                      TGlWindows& Windows) {
-  bool made = false;
-  for (const TPixelFormat& format : Formats)
-    if ((made = TryFormat(format, MainCaption, Windows))) break;
-  if (!made) return false;
+  Windows.Main = CreateGlWindow(MainCaption, MainClientWidth, MainClientHeight,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN, Windows.Context);
+  if (!Windows.Main) return false;
   SDL_SetWindowMinimumSize(Windows.Main, MainMinWidth, MainMinHeight);
   // Made with the same attributes as the main window, so the context fits it too.
   Windows.Utility = SDL_CreateWindow(UtilityCaption.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,

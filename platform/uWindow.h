@@ -20,6 +20,12 @@ constexpr int MainClientWidth = 800, MainClientHeight = 600;
 constexpr int MainMinWidth = 400, MainMinHeight = 300;
 constexpr int UtilityWidth = 200, UtilityHeight = 550;
 
+// One window (Flags are SDL window flags; OpenGL is added) with a new context made with the
+// best pixel format on offer: double-buffered RGBA 8/8/8/8 with 32 depth and 8 stencil bits,
+// else the closest (depth 24, then 16; stencil 8, then 0). nullptr when none can be made.
+SDL_Window* CreateGlWindow(const std::string& Caption, int Width, int Height, uint32_t Flags,
+                           SDL_GLContext& Context);
+
 // Creates both windows, hidden (the caller places the utility window and shows them), and
 // the context, current on the main window. The pixel format asked for is double-buffered
 // RGBA 8/8/8/8 with 32 depth and 8 stencil bits; where that is not offered the closest one

@@ -62,6 +62,7 @@ TEST(SimTimer, ScheduleDoesNotDriftWithCallbackTime) {
   EXPECT_GT(stats.Count, 50u);
   EXPECT_GE(stats.MedianUs, 0.0);
   EXPECT_GE(stats.P99Us, stats.MedianUs);
+  EXPECT_GE(stats.MaxUs, stats.P99Us);
 }
 
 TEST(SimTimer, FlushesDenormalsOnItsThread) {

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "platform/uWindow.h"
+
 TMessageRecorder::TMessageRecorder() {
   FPrevious = SetMessageBoxHandler(
       [this](const std::string& Caption, const std::string& Text, TMsgIcon Icon) {
@@ -40,30 +42,15 @@ TGLTestWindow::~TGLTestWindow() {
   if (FWindow) SDL_DestroyWindow(FWindow);
 }
 
-// The software renderer offers 24 depth bits, not 32: ask for the most, then settle.
 bool TGLTestWindow::MakeContext() {
-  for (int depth : {32, 24}) {
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
-    FWindow = SDL_CreateWindow("Sparkfall test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               FWidth, FHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (FWindow) FContext = SDL_GL_CreateContext(FWindow);
-    if (FContext) {
-      SDL_GL_MakeCurrent(FWindow, FContext);
-      SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &FDepthBits);
-      return true;
-    }
+  FWindow = CreateGlWindow("Sparkfall test", FWidth, FHeight, SDL_WINDOW_HIDDEN, FContext);
+  if (!FWindow) {
     FError = SDL_GetError();
-    if (FWindow) SDL_DestroyWindow(FWindow);
-    FWindow = nullptr;
+    return false;
   }
-  return false;
+  SDL_GL_MakeCurrent(FWindow, FContext);
+  SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &FDepthBits);
+  return true;
 }
 
 std::vector<TPixel> TGLTestWindow::ReadPixels() const {
