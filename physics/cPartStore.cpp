@@ -1,13 +1,29 @@
 #include "physics/cPartStore.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace {
-// The addresses of a TMoveInfo's doubles, in TMoveComp order.
-std::array<double*, mcCount> Fields(TMoveInfo& M) {
-  return {&M.Speed.X, &M.Speed.Y, &M.Speed.Z, &M.Dir.X,    &M.Dir.Y,    &M.Dir.Z,
-          &M.Stp,     &M.Accel.X, &M.Accel.Y, &M.Accel.Z,  &M.CurPos.X, &M.CurPos.Y,
-          &M.CurPos.Z, &M.BakSpd.X, &M.BakSpd.Y, &M.BakSpd.Z};
+// Where each TMoveComp lies inside a TMoveInfo.
+constexpr size_t Offsets[mcCount] = {
+    offsetof(TMoveInfo, Speed) + offsetof(TVertex, X),  offsetof(TMoveInfo, Speed) + offsetof(TVertex, Y),
+    offsetof(TMoveInfo, Speed) + offsetof(TVertex, Z),  offsetof(TMoveInfo, Dir) + offsetof(TVertex, X),
+    offsetof(TMoveInfo, Dir) + offsetof(TVertex, Y),    offsetof(TMoveInfo, Dir) + offsetof(TVertex, Z),
+    offsetof(TMoveInfo, Stp),                           offsetof(TMoveInfo, Accel) + offsetof(TVertex, X),
+    offsetof(TMoveInfo, Accel) + offsetof(TVertex, Y),  offsetof(TMoveInfo, Accel) + offsetof(TVertex, Z),
+    offsetof(TMoveInfo, CurPos) + offsetof(TVertex, X), offsetof(TMoveInfo, CurPos) + offsetof(TVertex, Y),
+    offsetof(TMoveInfo, CurPos) + offsetof(TVertex, Z), offsetof(TMoveInfo, BakSpd) + offsetof(TVertex, X),
+    offsetof(TMoveInfo, BakSpd) + offsetof(TVertex, Y), offsetof(TMoveInfo, BakSpd) + offsetof(TVertex, Z)};
+
+double Comp(const TMoveInfo& M, int C) {
+  double v;
+  std::memcpy(&v, reinterpret_cast<const char*>(&M) + Offsets[C], sizeof v);
+  return v;
+}
+
+void SetComp(TMoveInfo& M, int C, double V) {
+  std::memcpy(reinterpret_cast<char*>(&M) + Offsets[C], &V, sizeof V);
 }
 
 // Moves the elements whose Keep flag is set to the front, in order, and cuts the rest.
@@ -24,17 +40,14 @@ TParticle cPartStore::Get(size_t I) const {
   TParticle p;
   p.Def = Def[I];
   p.Move.Life = Life[I];
-  const auto f = Fields(p.Move);
-  for (int c = 0; c < mcCount; ++c) *f[c] = Move[c][I];
+  for (int c = 0; c < mcCount; ++c) SetComp(p.Move, c, Move[c][I]);
   return p;
 }
 
 void cPartStore::Set(size_t I, const TParticle& P) {
   Def[I] = P.Def;
   Life[I] = P.Move.Life;
-  TMoveInfo m = P.Move;
-  const auto f = Fields(m);
-  for (int c = 0; c < mcCount; ++c) Move[c][I] = *f[c];
+  for (int c = 0; c < mcCount; ++c) Move[c][I] = Comp(P.Move, c);
 }
 
 size_t cPartStore::Capacity() const {
@@ -54,12 +67,13 @@ void cPartStore::Reserve(size_t N) {
   for (auto& comp : Move) comp.reserve(room);
 }
 
-void cPartStore::Append(const TParticle& P) {
-  Def.push_back(P.Def);
-  Life.push_back(P.Move.Life);
-  TMoveInfo m = P.Move;
-  const auto f = Fields(m);
-  for (int c = 0; c < mcCount; ++c) Move[c].push_back(*f[c]);
+void cPartStore::Append(const TParticle* P, size_t N) {
+  for (size_t k = 0; k < N; ++k) {
+    Def.push_back(P[k].Def);
+    Life.push_back(P[k].Move.Life);
+  }
+  for (int c = 0; c < mcCount; ++c)
+    for (size_t k = 0; k < N; ++k) Move[c].push_back(Comp(P[k].Move, c));
 }
 
 void cPartStore::RemoveDead() {

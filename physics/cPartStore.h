@@ -44,8 +44,8 @@ class cPartStore {
   // Makes room for N more particles, growing at least geometrically. Throws std::bad_alloc
   // when the memory cannot be had; the stored particles stay as they were.
   void Reserve(size_t N);
-  // Appends in order; call Reserve first, then appending cannot fail.
-  void Append(const TParticle& P);
+  // Appends P[0..N-1] in order; call Reserve(N) first, then appending cannot fail.
+  void Append(const TParticle* P, size_t N);
   // Drops every particle whose Life is 0, keeping the others in order.
   void RemoveDead();
   void Clear();

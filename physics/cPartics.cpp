@@ -97,12 +97,24 @@ void MoveAndScreen(cPartStore& S, const cPlaneMan& Planes, size_t Begin, size_t 
   }
   const size_t n = End - Begin;
   for (size_t k = 0; k < n; ++k) Screen[k] = 0;
+  const double* pos[3] = {px, py, pz};
+  const double* dir[3] = {dx, dy, dz};
   for (int q = 0; q < PlaneCount; ++q) {
     const TPlane4& plane = Planes.Planes[q];
+    const int axis = NormalAxis(plane);
+    const uint16_t bit = static_cast<uint16_t>(1u << q);
+    if (axis < 0) {
+#pragma GCC ivdep
+      for (size_t i = Begin; i < End; ++i)
+        Screen[i - Begin] |= MayCross(plane, px[i], py[i], pz[i], dx[i], dy[i], dz[i], stp[i]) ? bit : 0;
+      continue;
+    }
+    const double sign = axis == 0 ? plane.Normal.X : axis == 1 ? plane.Normal.Y : plane.Normal.Z;
+    const double at = axis == 0 ? plane.Point.X : axis == 1 ? plane.Point.Y : plane.Point.Z;
+    const double *p = pos[axis], *d = dir[axis];
 #pragma GCC ivdep
     for (size_t i = Begin; i < End; ++i)
-      Screen[i - Begin] |= static_cast<uint16_t>(
-          MayCross(plane, px[i], py[i], pz[i], dx[i], dy[i], dz[i], stp[i]) << q);
+      Screen[i - Begin] |= MayCount(sign * d[i], sign * (at - p[i]), stp[i]) ? bit : 0;
   }
 }
 }  // namespace
@@ -251,6 +263,7 @@ void cParticMan::CreatePartics() {
   // Default rounding mode: nearest, halves to even. The fraction is dropped, not carried.
   double left = std::nearbyint(static_cast<double>(EffectDef._PartCount));
   EffectDef._PartCount = 0;
+  ReserveFor(left);
   std::vector<TParticle> batch;
   while (left > 0) {
     // One particle beyond the room is still made (and refused), as the particle-by-particle
@@ -263,6 +276,16 @@ void cParticMan::CreatePartics() {
       return;
     }
     left -= static_cast<double>(make);
+  }
+}
+
+void cParticMan::ReserveFor(double Births) {
+  std::lock_guard lock(FCriticalSection1);
+  const double room = static_cast<double>(MaxLive - std::min(MaxLive, Store.Count()));
+  try {
+    Store.Reserve(static_cast<size_t>(std::min(Births, room)));  // one growth for a whole burst
+  } catch (const std::bad_alloc&) {
+    // Each batch tries again for its own share, and reports what cannot be stored.
   }
 }
 
@@ -279,7 +302,7 @@ bool cParticMan::StoreParticles(const std::vector<TParticle>& Batch) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (size_t k = 0; k < fit; ++k) Store.Append(Batch[k]);
+  Store.Append(Batch.data(), fit);
   return fit == Batch.size();
 }
 

@@ -117,6 +117,7 @@ class cParticMan {
   void StepParticles();
   void StepRange(size_t Begin, size_t End);
   void CreatePartics();
+  void ReserveFor(double Births);
   size_t Room();  // particles the bound still admits
   bool StoreParticles(const std::vector<TParticle>& Batch);  // false when not all fit
   void ReportOutOfMemory();

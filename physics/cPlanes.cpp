@@ -20,6 +20,13 @@ bool IntersectPlane4(const TPlane4& Plane, TVertex CurPos, TVertex Dir, double M
   return true;
 }
 
+int NormalAxis(const TPlane4& Plane) {
+  const double n[3] = {Plane.Normal.X, Plane.Normal.Y, Plane.Normal.Z};
+  for (int a = 0; a < 3; ++a)
+    if ((n[a] == 1 || n[a] == -1) && n[(a + 1) % 3] == 0 && n[(a + 2) % 3] == 0) return a;
+  return -1;
+}
+
 void cPlaneMan::AddPlane(int Index, const TPlane4& Plane4) { Planes[Index] = Plane4; }
 
 void cPlaneMan::CheckCollision(TDefInfo& Def, TMoveInfo& Move, uint32_t Candidates) const {

@@ -37,9 +37,9 @@ bool IntersectPlane4(const TPlane4& Plane, TVertex CurPos, TVertex Dir, double M
                      TVertex& Hit, bool& Front);
 
 // Cheap guard in front of IntersectPlane4: false only when the quad provably yields no counted
-// crossing (Front with MinT < T <= PlaneEps) for the step ending at CurPos, of direction Dir
-// and length Stp. It repeats IntersectPlane4's own arithmetic for Den and for the numerator
-// of T, so it sees the very same values, and replaces the division by products with margins:
+// crossing (Front with MinT < T <= PlaneEps) for a step of length Stp, given Den = Dir . Normal
+// and Num = Normal . (Point - CurPos) as IntersectPlane4 computes them. It replaces the
+// division T = Num / Den by products with margins:
 //  - Den >= -PlaneEps: not a front-face crossing, exactly IntersectPlane4's own test;
 //  - Num < Den * 2e-8 (Den < 0): the quotient is at least 2e-8 (1 - 2^-52) before rounding,
 //    so the rounded T lies above PlaneEps;
@@ -47,17 +47,30 @@ bool IntersectPlane4(const TPlane4& Plane, TVertex CurPos, TVertex Dir, double M
 //    lies below -Stp before rounding, and rounding keeps it at or below MinT = -Stp.
 // Whatever else (NaN included) is kept for the exact test. Branch-free, so that a loop over
 // many particles vectorises; its comparisons give the same answers whatever the vector width.
+inline bool MayCount(double Den, double Num, double Stp) {
+  const double behind = (Stp * -Den) * (1 + 1e-6);
+  const bool inFront = Num < Den * (2 * PlaneEps);
+  const bool pastStart = (Stp * -Den > 1e-300) & (Num > behind);
+  return (Den < -PlaneEps) & !inFront & !pastStart;
+}
+
+// MayCount for a quad and a step ending at Pos in direction Dir, with IntersectPlane4's own
+// arithmetic for Den and Num.
 inline bool MayCross(const TPlane4& Plane, double PosX, double PosY, double PosZ, double DirX,
                      double DirY, double DirZ, double Stp) {
   const TVertex& n = Plane.Normal;
   const double den = DirX * n.X + DirY * n.Y + DirZ * n.Z;
   const double num = n.X * (Plane.Point.X - PosX) + n.Y * (Plane.Point.Y - PosY) +
                      n.Z * (Plane.Point.Z - PosZ);
-  const double behind = (Stp * -den) * (1 + 1e-6);
-  const bool inFront = num < den * (2 * PlaneEps);
-  const bool pastStart = (Stp * -den > 1e-300) & (num > behind);
-  return (den < -PlaneEps) & !inFront & !pastStart;
+  return MayCount(den, num, Stp);
 }
+
+// For a quad whose normal is +-1 along one axis and exactly 0 along the others: that axis
+// (0, 1, 2), else -1. For such a quad Den and Num reduce to Normal[axis] * Dir[axis] and
+// Normal[axis] * (Point[axis] - Pos[axis]): the zero terms change at most the sign of a zero
+// result, which no comparison of MayCount sees (and a position that makes a zero term NaN
+// makes IntersectPlane4's T NaN, never counted).
+int NormalAxis(const TPlane4& Plane);
 
 class cPlaneMan {
  public:
