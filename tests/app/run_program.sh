@@ -4,8 +4,9 @@
 # black, that the camera keys and a preset change it, that the Play button goes to "wait..."
 # and back, that F4 writes the built-in route, and that the program closes cleanly.
 # Usage: run_program.sh <sparkfall executable> <folder for the screenshots> <default route file>
+#                       <close_window helper>
 set -euo pipefail
-exe=$1 shots=$2 route=$3
+exe=$1 shots=$2 route=$3 close_window=$4
 mkdir -p "$shots"
 work=$(mktemp -d)
 cp "$exe" "$work/sparkfall"  # the program writes Route.txt beside itself
@@ -87,8 +88,10 @@ sleep 3
 shot 09-route-flying
 [ "$(differ 08-route-start 09-route-flying)" -gt 20000 ] || fail "F5 did not fly the camera"
 
-# Closing: SDL turns the terminate request into the same quit as the window's close button.
-kill -TERM "$app"
+# Closing the main window ends the program with exit code 0.
+"$close_window" "$main"
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not close with its window"
 status=0
 wait "$app" || status=$?
 app=
