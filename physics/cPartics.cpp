@@ -67,10 +67,9 @@ SF_INLINE TStep Integrate(TVertex V, TVertex Accel, TVertex Pos, double Dt) {
 // Moves the particles Begin..End-1 of the store one tick (those alive; Moved[k] tells which)
 // and screens each moved step against every quad: bit n of Screen[k] is MayCross for slot n.
 // Each component is a contiguous array and every particle is independent, so the compiler
-// steps several particles per instruction; a clone per instruction set is picked at start.
-__attribute__((target_clones("avx512f", "avx2", "default")))
-void MoveAndScreen(cPartStore& S, const cPlaneMan& Planes, size_t Begin, size_t End,
-                   uint8_t* Moved, uint16_t* Screen) {
+// steps several particles per instruction; it is built once per instruction set below.
+SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, size_t Begin,
+                                 size_t End, uint8_t* Moved, uint16_t* Screen) {
   const double dt = TickInterval;
   uint16_t* life = S.Life.data();
   double *sx = S.Move[mcSpeedX].data(), *sy = S.Move[mcSpeedY].data(), *sz = S.Move[mcSpeedZ].data();
@@ -117,7 +116,43 @@ void MoveAndScreen(cPartStore& S, const cPlaneMan& Planes, size_t Begin, size_t 
       Screen[i - Begin] |= MayCount(sign * d[i], sign * (at - p[i]), stp[i]) ? bit : 0;
   }
 }
+#define SF_MOVE_AND_SCREEN(Name, Target)                                                  \
+  Target void Name(cPartStore& S, const cPlaneMan& P, size_t B, size_t E, uint8_t* M, \
+                   uint16_t* Sc) {                                                    \
+    MoveAndScreenBody(S, P, B, E, M, Sc);                                             \
+  }
+// Chosen by hand rather than by the loader: a loader-time choice would run before the thread
+// sanitizer's runtime is up.
+SF_MOVE_AND_SCREEN(MoveAndScreenBaseline, )
+SF_MOVE_AND_SCREEN(MoveAndScreenAvx2, __attribute__((target("avx2"))))
+SF_MOVE_AND_SCREEN(MoveAndScreenAvx512, __attribute__((target("avx512f"))))
+#undef SF_MOVE_AND_SCREEN
+
+using TMoveAndScreen = void (*)(cPartStore&, const cPlaneMan&, size_t, size_t, uint8_t*, uint16_t*);
+
+bool Supported(TStepIsa Isa) {
+  __builtin_cpu_init();
+  switch (Isa) {
+    case isaAvx512: return __builtin_cpu_supports("avx512f");
+    case isaAvx2: return __builtin_cpu_supports("avx2");
+    default: return true;
+  }
+}
+
+TMoveAndScreen MoveAndScreenFor(TStepIsa Isa) {
+  switch (Isa) {
+    case isaAvx512: return MoveAndScreenAvx512;
+    case isaAvx2: return MoveAndScreenAvx2;
+    default: return MoveAndScreenBaseline;
+  }
+}
 }  // namespace
+
+TStepIsa BestStepIsa() {
+  for (TStepIsa isa : {isaAvx512, isaAvx2})
+    if (Supported(isa)) return isa;
+  return isaBaseline;
+}
 
 size_t DefaultParticleCap() {
   const long pages = sysconf(_SC_PHYS_PAGES);
@@ -193,6 +228,12 @@ void cParticMan::SetStepThreads(int Threads, size_t MinPerThread) {
   if (Workers && Workers->Threads() != StepThreads) Workers.reset();
 }
 
+bool cParticMan::SetStepIsa(TStepIsa Isa) {
+  if (!Supported(Isa)) return false;
+  StepIsa = Isa;
+  return true;
+}
+
 void cParticMan::Update() {
   // The whole tick in one floating-point mode, whichever thread runs it.
   const TDenormalsOff flush;
@@ -246,7 +287,7 @@ void cParticMan::StepRange(size_t Begin, size_t End) {
   uint16_t screen[StepBlock];
   for (size_t block = Begin; block < End; block += StepBlock) {
     const size_t end = std::min(End, block + StepBlock);
-    MoveAndScreen(Store, Planes, block, end, moved, screen);
+    MoveAndScreenFor(StepIsa)(Store, Planes, block, end, moved, screen);
     for (size_t i = block; i < end; ++i) {
       const size_t k = i - block;
       if (!moved[k] || !screen[k]) continue;

@@ -60,6 +60,11 @@ constexpr size_t BytesPerParticle = cPartStore::BytesEach + 7 * sizeof(float);
 // A quarter of the physical memory in particles, at most MaxParticleCap.
 size_t DefaultParticleCap();
 
+// The instruction sets the stepping loop is built for: it moves two particles per
+// instruction on the baseline, four with the wider ones.
+enum TStepIsa : uint8_t { isaBaseline, isaAvx2, isaAvx512 };
+TStepIsa BestStepIsa();  // the widest this processor runs
+
 // Stepping threads by default: the machine's cores, at most two (the tick and one helper).
 int DefaultStepThreads();
 // Fewer live particles than this per thread are stepped on fewer threads: waking a helper
@@ -108,6 +113,9 @@ class cParticMan {
   // particles each must have at least before another thread is woken. Results never depend
   // on either. Not while a tick runs.
   void SetStepThreads(int Threads, size_t MinPerThread = DefaultMinPerThread);
+  // The instruction set of the stepping loop (BestStepIsa at creation); false, and unchanged,
+  // when the processor lacks it. Results never depend on it. Not while a tick runs.
+  bool SetStepIsa(TStepIsa Isa);
 
   float MaxParSize = 0;
   uint32_t ParticleTex = 0;
@@ -135,6 +143,7 @@ class cParticMan {
   cPartStore Store;  // guarded by FCriticalSection1
 
   int StepThreads = DefaultStepThreads();
+  TStepIsa StepIsa = BestStepIsa();
   size_t MinPerThread = DefaultMinPerThread;
   std::unique_ptr<cWorkers> Workers;  // started at the first tick that needs them
 

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "physics/cPartics.h"
@@ -162,7 +163,13 @@ std::vector<TParticle> HardCases() {
   return cases;
 }
 
-struct ThreadCounts : testing::TestWithParam<int> {};
+// Threads and instruction set of the stepping loop.
+struct ThreadCounts : testing::TestWithParam<std::tuple<int, TStepIsa>> {
+  void Configure(cParticMan& Pm) {
+    Pm.SetStepThreads(std::get<0>(GetParam()), 1);  // split even a handful of particles
+    if (!Pm.SetStepIsa(std::get<1>(GetParam()))) GTEST_SKIP() << "instruction set not available";
+  }
+};
 }  // namespace
 
 // The ten presets, emitted by the manager and by the plain loop from the same seed. The
@@ -174,7 +181,8 @@ TEST_P(ThreadCounts, PresetsStepAsThePlainLoop) {
     const int ticks = def.EffType == EffExplosion ? 510 : 400;
     std::vector<std::vector<TParticle>> seen;
     cParticMan pm(Room());
-    pm.SetStepThreads(GetParam(), 1);  // split even a handful of particles
+    Configure(pm);
+    if (IsSkipped()) return;
     pm.CreateEffect(def);
     RandomSeed(100 + tag);
     for (int tick = 1; tick <= ticks; ++tick) {
@@ -201,7 +209,8 @@ TEST_P(ThreadCounts, PresetsStepAsThePlainLoop) {
 TEST_P(ThreadCounts, HardCasesStepAsThePlainLoop) {
   const std::vector<TParticle> cases = HardCases();
   cParticMan pm(Room());
-  pm.SetStepThreads(GetParam(), 1);
+  Configure(pm);
+  if (IsSkipped()) return;
   TEffDef holder;
   holder.PartNumber = static_cast<float>(cases.size());
   holder.PartLife = 1000;
@@ -222,7 +231,9 @@ TEST_P(ThreadCounts, HardCasesStepAsThePlainLoop) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stepping, ThreadCounts, testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Stepping, ThreadCounts,
+                         testing::Combine(testing::Values(1, 2, 3),
+                                          testing::Values(isaBaseline, isaAvx2, isaAvx512)));
 
 // Denormals are flushed on every thread that steps, the caller's own mode is left as it
 // was, and a denormal input gives the same result on one thread as on three.
