@@ -5,6 +5,9 @@
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cfloat>
 #include <chrono>
@@ -95,6 +98,11 @@ TMainForm::~TMainForm() {
     ImGui::DestroyContext(gui);
   }
   DestroyGlWindows(Windows);
+#if defined(__SANITIZE_ADDRESS__)
+  // Look for leaks while the OpenGL driver is still loaded: once SDL_Quit unloads it, the
+  // driver's own leftovers can no longer be told apart from ours.
+  __lsan_do_leak_check();
+#endif
   SDL_Quit();
 }
 
