@@ -163,7 +163,7 @@ std::vector<TParticle> HardCases() {
   return cases;
 }
 
-// Threads and instruction set of the stepping loop.
+// Hard cases on a number of threads and an instruction set of the stepping loop.
 struct ThreadCounts : testing::TestWithParam<std::tuple<int, TStepIsa>> {
   void Configure(cParticMan& Pm) {
     Pm.SetStepThreads(std::get<0>(GetParam()), 1);  // split even a handful of particles
@@ -174,37 +174,41 @@ struct ThreadCounts : testing::TestWithParam<std::tuple<int, TStepIsa>> {
 
 // The ten presets, emitted by the manager and by the plain loop from the same seed. The
 // generator is shared, so the manager runs first and its live particles are kept per tick.
-TEST_P(ThreadCounts, PresetsStepAsThePlainLoop) {
-  for (int tag = 1; tag <= PresetCount; ++tag) {
-    SCOPED_TRACE(testing::Message() << "preset " << tag);
-    const TEffDef def = PresetDef(tag);
-    const int ticks = def.EffType == EffExplosion ? 510 : 400;
-    std::vector<std::vector<TParticle>> seen;
-    cParticMan pm(Room());
-    Configure(pm);
-    if (IsSkipped()) return;
-    pm.CreateEffect(def);
-    RandomSeed(100 + tag);
-    for (int tick = 1; tick <= ticks; ++tick) {
-      pm.Update();
-      seen.push_back(Live(Stored(pm)));
-    }
-    TReference ref;
-    ref.Def = def;
-    RandomSeed(100 + tag);
-    for (int tick = 1; tick <= ticks; ++tick) {
-      ref.Tick();
-      const auto want = Live(ref.Parts);
-      const auto& got = seen[tick - 1];
-      ASSERT_EQ(got.size(), want.size()) << "tick " << tick;
-      for (size_t i = 0; i < got.size(); ++i)
-        ASSERT_EQ(Bits(got[i]), Bits(want[i])) << "tick " << tick << ", live particle " << i;
-    }
-    size_t most = 0;
-    for (const auto& live : seen) most = std::max(most, live.size());
-    EXPECT_GT(most, 400u);  // the comparison did see a crowd
+struct PresetRuns : testing::TestWithParam<std::tuple<int, int, TStepIsa>> {};
+
+TEST_P(PresetRuns, StepAsThePlainLoop) {
+  const auto [tag, threads, isa] = GetParam();
+  const TEffDef def = PresetDef(tag);
+  const int ticks = def.EffType == EffExplosion ? 510 : 400;
+  std::vector<std::vector<TParticle>> seen;
+  cParticMan pm(Room());
+  pm.SetStepThreads(threads, 1);  // split even a handful of particles
+  if (!pm.SetStepIsa(isa)) GTEST_SKIP() << "instruction set not available";
+  pm.CreateEffect(def);
+  RandomSeed(100 + tag);
+  for (int tick = 1; tick <= ticks; ++tick) {
+    pm.Update();
+    seen.push_back(Live(Stored(pm)));
   }
+  TReference ref;
+  ref.Def = def;
+  RandomSeed(100 + tag);
+  for (int tick = 1; tick <= ticks; ++tick) {
+    ref.Tick();
+    const auto want = Live(ref.Parts);
+    const auto& got = seen[tick - 1];
+    ASSERT_EQ(got.size(), want.size()) << "tick " << tick;
+    for (size_t i = 0; i < got.size(); ++i)
+      ASSERT_EQ(Bits(got[i]), Bits(want[i])) << "tick " << tick << ", live particle " << i;
+  }
+  size_t most = 0;
+  for (const auto& live : seen) most = std::max(most, live.size());
+  EXPECT_GT(most, 400u);  // the comparison did see a crowd
 }
+
+INSTANTIATE_TEST_SUITE_P(Stepping, PresetRuns,
+                         testing::Combine(testing::Range(1, PresetCount + 1), testing::Values(1, 2, 3),
+                                          testing::Values(isaBaseline, isaAvx2, isaAvx512)));
 
 TEST_P(ThreadCounts, HardCasesStepAsThePlainLoop) {
   const std::vector<TParticle> cases = HardCases();

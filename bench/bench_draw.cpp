@@ -1,0 +1,130 @@
+// Drawing N live particles: the copy taken under the particle lock, the submission with vertex
+// arrays, and the per-particle immediate-mode loop it replaces, in one run on a hidden window
+// (SDL's offscreen driver, the software renderer). "raster" 0 discards the points after vertex
+// processing (GL_RASTERIZER_DISCARD), which isolates the submission; 1 draws them. Each
+// iteration ends with glFinish.
+#include <benchmark/benchmark.h>
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "physics/cPartics.h"
+#include "physics/cPlanes.h"
+#include "scene/uWork.h"
+#include "tests/support/GLTestWindow.h"
+
+namespace {
+TGLTestWindow& Window() {
+  static TGLTestWindow* window = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+    auto* w = new TGLTestWindow(640, 480);  // lives to the end of the run
+    glMatrixMode(GL_PROJECTION);
+    gluPerspective(60, 640.0 / 480.0, 1, 5000);
+    glMatrixMode(GL_MODELVIEW);
+    gluLookAt(-900, -900, 700, 0, 0, 100, 0, 0, 1);
+    glEnable(GL_TEXTURE_2D);
+    return w;
+  }();
+  return *window;
+}
+
+// A burst of N spread over 200 ticks, kept for the benchmarks that follow.
+cParticMan& Burst(size_t N) {
+  static const cPlaneMan planes = [] {
+    cPlaneMan p;
+    const auto quads = RoomQuads();
+    for (int i = 0; i < PlaneCount; ++i) p.AddPlane(i, quads[i]);
+    return p;
+  }();
+  static std::map<size_t, std::unique_ptr<cParticMan>> made;
+  auto& pm = made[N];
+  if (!pm) {
+    RandomSeed(1);
+    pm = std::make_unique<cParticMan>(planes);
+    pm->MaxParSize = 20;
+    TEffDef e;
+    e.IniPos = MakeVertex(230, 0, 240);
+    e.ExploExpa = 2;
+    e.PartSize = 0.2;
+    e.PartNumber = static_cast<float>(N);
+    e.PartLife = 60000;
+    e.PartColor = {1, 1, 0.5f, 1};
+    e.BounceFactor = 0.5;
+    e.GripFactor = 0.8;
+    pm->CreateEffect(e);
+    for (int i = 0; i < 200; ++i) pm->Update();
+  }
+  return *pm;
+}
+
+bool Ready(benchmark::State& State) {
+  if (Window().Ok()) return true;
+  State.SkipWithError(Window().Error().c_str());
+  return false;
+}
+
+void BM_DrawCopy(benchmark::State& State) {
+  if (!Ready(State)) return;
+  cParticMan& pm = Burst(static_cast<size_t>(State.range(0)));
+  for (auto _ : State) benchmark::DoNotOptimize(pm.CopyForDrawing());
+}
+
+void BM_DrawArrays(benchmark::State& State) {
+  if (!Ready(State)) return;
+  cParticMan& pm = Burst(static_cast<size_t>(State.range(0)));
+  if (!State.range(1)) glEnable(GL_RASTERIZER_DISCARD);
+  for (auto _ : State) {
+    pm.Draw();
+    glFinish();
+  }
+  glDisable(GL_RASTERIZER_DISCARD);
+}
+
+// What drawing did before: one glColor and one glVertex per particle inside glBegin/glEnd,
+// with the lock held for the whole loop. The same state around it as Draw sets.
+void BM_DrawImmediate(benchmark::State& State) {
+  if (!Ready(State)) return;
+  cParticMan& pm = Burst(static_cast<size_t>(State.range(0)));
+  if (!State.range(1)) glEnable(GL_RASTERIZER_DISCARD);
+  for (auto _ : State) {
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glPointSize(pm.MaxParSize * 0.2f);
+    glEnable(GL_POINT_SPRITE_ARB);
+    glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
+    glBegin(GL_POINTS);
+    {
+      std::lock_guard hold(pm.FCriticalSection1);
+      for (size_t i = 0; i < pm.PartCount(); ++i) {
+        const TParticle p = pm.Particle(i);
+        if (p.Move.Life == 0) continue;
+        glColor4f(p.Def.Color.R, p.Def.Color.G, p.Def.Color.B, p.Def.Color.A);
+        glVertex3d(p.Move.CurPos.X, p.Move.CurPos.Y, p.Move.CurPos.Z);
+      }
+    }
+    glEnd();
+    glDisable(GL_POINT_SPRITE_ARB);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glFinish();
+  }
+  glDisable(GL_RASTERIZER_DISCARD);
+}
+
+void Sizes(benchmark::internal::Benchmark* B) {
+  for (int64_t n : {1000, 10000, 100000, 1000000})
+    for (int raster : {0, 1}) B->Args({n, raster});
+}
+}  // namespace
+
+BENCHMARK(BM_DrawCopy)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawArrays)->Apply(Sizes)->ArgNames({"N", "raster"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawImmediate)->Apply(Sizes)->ArgNames({"N", "raster"})->Unit(benchmark::kMillisecond);
