@@ -4,35 +4,68 @@
 // as one contiguous array (what lets the tick step several particles per instruction and
 // stream through memory); RemoveDead closes the gaps of dead particles without changing the
 // order of the others. Not thread-safe: the particle manager guards it with its lock.
+//
+// A step's direction and length follow from the velocity that made it (BakSpd), so the
+// store keeps them only where something else set them (a collision, Set, birth): OwnStep
+// tells which. Stepping then writes four fewer numbers per particle.
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "core/uTypes.h"
+#include "physics/uBigArrays.h"
 
 struct TParticle {
   TDefInfo Def;
   TMoveInfo Move;
 };
 
-// The double components of a TMoveInfo, one array each.
+// The six stages' weights sum to 10 of these; a step covers StepFactor of them.
+constexpr double StageWeight = 0.1666666666667;
+constexpr double StepFactor = 10;
+
+// The step a particle moving at velocity V makes over the tick Dt: displacement D, its length
+// Stp and unit direction Dir (VecNormalize, with the division done first and its result
+// dropped below the cut-off, so that no branch is left and a loop over it vectorises).
+struct TStepShape {
+  TVertex D, Dir;
+  double Stp;
+};
+inline __attribute__((always_inline)) TStepShape StepShape(TVertex V, double Dt) {
+  TStepShape s;
+  s.D = VecScale(VecScale(VecScale(V, Dt), StepFactor), StageWeight);
+  s.Stp = std::sqrt(s.D.X * s.D.X + s.D.Y * s.D.Y + s.D.Z * s.D.Z);
+  const bool none = s.Stp < NormEps;
+  const TVertex unit{s.D.X / s.Stp, s.D.Y / s.Stp, s.D.Z / s.Stp};
+  s.Dir = {none ? 0.0 : unit.X, none ? 0.0 : unit.Y, none ? 0.0 : unit.Z};
+  return s;
+}
+
+// The double components of a TMoveInfo, one array each. Those from mcDirX on hold a value
+// only where OwnStep is set.
 enum TMoveComp : int {
   mcSpeedX, mcSpeedY, mcSpeedZ,
-  mcDirX, mcDirY, mcDirZ,
-  mcStp,
   mcAccelX, mcAccelY, mcAccelZ,
   mcPosX, mcPosY, mcPosZ,
   mcBakX, mcBakY, mcBakZ,
+  mcDirX, mcDirY, mcDirZ,
+  mcStp,
   mcCount
 };
+constexpr int mcAlways = mcDirX;  // components stored for every particle
+
+template <class T>
+using TBigArray = std::vector<T, TBigAlloc<T>>;
 
 class cPartStore {
  public:
   // Bytes one stored particle takes.
-  static constexpr size_t BytesEach = mcCount * sizeof(double) + sizeof(uint16_t) + sizeof(TDefInfo);
+  static constexpr size_t BytesEach =
+      mcCount * sizeof(double) + sizeof(uint16_t) + sizeof(uint8_t) + sizeof(TDefInfo);
 
   size_t Count() const { return Life.size(); }
   bool Empty() const { return Life.empty(); }
@@ -50,8 +83,18 @@ class cPartStore {
   void RemoveDead();
   void Clear();
 
+  // The tick length the next steps are made with. The direction and length of a step not
+  // owned are derived with the tick length of the latest step, so a change first stores them.
+  void SetStepDt(double Dt);
+  double StepDt() const { return FStepDt; }
+
   // The arrays, for the stepping loop: all have Count() elements.
-  std::vector<uint16_t> Life;
-  std::array<std::vector<double>, mcCount> Move;
-  std::vector<TDefInfo> Def;
+  TBigArray<uint16_t> Life;
+  std::array<TBigArray<double>, mcCount> Move;
+  // 1: Dir and Stp are stored; 0: they are StepShape(BakSpd, StepDt()).
+  TBigArray<uint8_t> OwnStep;
+  TBigArray<TDefInfo> Def;
+
+ private:
+  double FStepDt = 0;
 };

@@ -19,8 +19,6 @@ cParticMan* ParticMan = nullptr;
 
 namespace {
 constexpr int PurgeEvery = 5;              // ticks between purges of dead particles
-constexpr double StageWeight = 0.1666666666667;  // the six stages' weights sum to 10 of these
-constexpr double StepFactor = 10;
 constexpr size_t StepBlock = 256;   // particles moved and screened together, kept in cache
 constexpr size_t EmitBatch = 4096;  // particles made outside the lock, then stored in one hold
 
@@ -51,75 +49,78 @@ SF_INLINE TStep Integrate(TVertex V, TVertex Accel, TVertex Pos, double Dt) {
   const TVertex k6 = Increment(Accel, VecAdd(V, k5), Dt);
   const TVertex inner = VecAdd(VecAdd(VecAdd(k2, k3), k4), k5);
   const TVertex sum = VecAdd(VecAdd(k1, VecScale(inner, 2)), k6);
-  const TVertex d = VecScale(VecScale(VecScale(V, Dt), StepFactor), StageWeight);
+  const TStepShape shape = StepShape(V, Dt);
   TStep s;
-  s.Stp = std::sqrt(d.X * d.X + d.Y * d.Y + d.Z * d.Z);
-  // VecNormalize, with the division done first and its result dropped below the cut-off, so
-  // that no branch is left.
-  const bool none = s.Stp < NormEps;
-  const TVertex unit{d.X / s.Stp, d.Y / s.Stp, d.Z / s.Stp};
-  s.Dir = {none ? 0.0 : unit.X, none ? 0.0 : unit.Y, none ? 0.0 : unit.Z};
-  s.Pos = VecAdd(Pos, d);
+  s.Stp = shape.Stp;
+  s.Dir = shape.Dir;
+  s.Pos = VecAdd(Pos, shape.D);
   s.Speed = VecAdd(V, VecScale(sum, StageWeight));
   return s;
 }
 
-// Moves the particles Begin..End-1 of the store one tick (those alive; Moved[k] tells which)
-// and screens each moved step against every quad: bit n of Screen[k] is MayCross for slot n.
-// Each component is a contiguous array and every particle is independent, so the compiler
-// steps several particles per instruction; it is built once per instruction set below.
+// One block of particles as the stepping loop leaves it: which ones moved, their steps'
+// directions and lengths (the store derives these from BakSpd, so they live here only while
+// the block is screened), and the screen's verdict.
+struct TBlock {
+  double DirX[StepBlock], DirY[StepBlock], DirZ[StepBlock], Stp[StepBlock];
+  uint8_t Moved[StepBlock];
+  uint16_t Screen[StepBlock];  // bit n: MayCross for slot n
+};
+
+// Moves the particles Begin..End-1 of the store one tick (those alive) and screens each
+// moved step against every quad, into B. Each component is a contiguous array and every
+// particle is independent, so the compiler steps several particles per instruction; it is
+// built once per instruction set below.
 SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, size_t Begin,
-                                 size_t End, uint8_t* Moved, uint16_t* Screen) {
-  const double dt = TickInterval;
-  uint16_t* life = S.Life.data();
-  double *sx = S.Move[mcSpeedX].data(), *sy = S.Move[mcSpeedY].data(), *sz = S.Move[mcSpeedZ].data();
-  double *dx = S.Move[mcDirX].data(), *dy = S.Move[mcDirY].data(), *dz = S.Move[mcDirZ].data();
-  double* stp = S.Move[mcStp].data();
-  const double *ax = S.Move[mcAccelX].data(), *ay = S.Move[mcAccelY].data(),
-               *az = S.Move[mcAccelZ].data();
-  double *px = S.Move[mcPosX].data(), *py = S.Move[mcPosY].data(), *pz = S.Move[mcPosZ].data();
-  double *bx = S.Move[mcBakX].data(), *by = S.Move[mcBakY].data(), *bz = S.Move[mcBakZ].data();
-  // A dead particle keeps every value: selecting the old one keeps the loop branch-free.
-  const auto put = [](double& To, bool Live, double New) { To = Live ? New : To; };
-#pragma GCC ivdep
-  for (size_t i = Begin; i < End; ++i) {
-    const bool live = life[i] > 0;
-    Moved[i - Begin] = live;
-    life[i] = static_cast<uint16_t>(life[i] - live);
-    const TVertex v{sx[i], sy[i], sz[i]};
-    const TStep s = Integrate(v, {ax[i], ay[i], az[i]}, {px[i], py[i], pz[i]}, dt);
-    put(px[i], live, s.Pos.X), put(py[i], live, s.Pos.Y), put(pz[i], live, s.Pos.Z);
-    put(dx[i], live, s.Dir.X), put(dy[i], live, s.Dir.Y), put(dz[i], live, s.Dir.Z);
-    put(stp[i], live, s.Stp);
-    put(bx[i], live, v.X), put(by[i], live, v.Y), put(bz[i], live, v.Z);
-    put(sx[i], live, s.Speed.X), put(sy[i], live, s.Speed.Y), put(sz[i], live, s.Speed.Z);
-  }
+                                 size_t End, TBlock& B) {
+  const double dt = S.StepDt();
   const size_t n = End - Begin;
-  for (size_t k = 0; k < n; ++k) Screen[k] = 0;
+  uint16_t* life = S.Life.data() + Begin;
+  uint8_t* own = S.OwnStep.data() + Begin;
+  const auto at = [&S, Begin](int C) { return S.Move[C].data() + Begin; };
+  double *sx = at(mcSpeedX), *sy = at(mcSpeedY), *sz = at(mcSpeedZ);
+  const double *ax = at(mcAccelX), *ay = at(mcAccelY), *az = at(mcAccelZ);
+  double *px = at(mcPosX), *py = at(mcPosY), *pz = at(mcPosZ);
+  double *bx = at(mcBakX), *by = at(mcBakY), *bz = at(mcBakZ);
+  // A dead particle keeps every value: selecting the old one keeps the loop branch-free.
+  const auto put = [](auto& To, bool Live, auto New) { To = Live ? New : To; };
+#pragma GCC ivdep
+  for (size_t k = 0; k < n; ++k) {
+    const bool live = life[k] > 0;
+    B.Moved[k] = live;
+    life[k] = static_cast<uint16_t>(life[k] - live);
+    const TVertex v{sx[k], sy[k], sz[k]};
+    const TStep s = Integrate(v, {ax[k], ay[k], az[k]}, {px[k], py[k], pz[k]}, dt);
+    put(px[k], live, s.Pos.X), put(py[k], live, s.Pos.Y), put(pz[k], live, s.Pos.Z);
+    put(bx[k], live, v.X), put(by[k], live, v.Y), put(bz[k], live, v.Z);
+    put(sx[k], live, s.Speed.X), put(sy[k], live, s.Speed.Y), put(sz[k], live, s.Speed.Z);
+    put(own[k], live, uint8_t{0});
+    B.DirX[k] = s.Dir.X, B.DirY[k] = s.Dir.Y, B.DirZ[k] = s.Dir.Z, B.Stp[k] = s.Stp;
+  }
+  for (size_t k = 0; k < n; ++k) B.Screen[k] = 0;
   const double* pos[3] = {px, py, pz};
-  const double* dir[3] = {dx, dy, dz};
+  const double* dir[3] = {B.DirX, B.DirY, B.DirZ};
   for (int q = 0; q < PlaneCount; ++q) {
     const TPlane4& plane = Planes.Planes[q];
     const int axis = NormalAxis(plane);
     const uint16_t bit = static_cast<uint16_t>(1u << q);
     if (axis < 0) {
 #pragma GCC ivdep
-      for (size_t i = Begin; i < End; ++i)
-        Screen[i - Begin] |= MayCross(plane, px[i], py[i], pz[i], dx[i], dy[i], dz[i], stp[i]) ? bit : 0;
+      for (size_t k = 0; k < n; ++k)
+        B.Screen[k] |= MayCross(plane, px[k], py[k], pz[k], B.DirX[k], B.DirY[k], B.DirZ[k], B.Stp[k]) ? bit : 0;
       continue;
     }
     const double sign = axis == 0 ? plane.Normal.X : axis == 1 ? plane.Normal.Y : plane.Normal.Z;
-    const double at = axis == 0 ? plane.Point.X : axis == 1 ? plane.Point.Y : plane.Point.Z;
+    const double atPlane = axis == 0 ? plane.Point.X : axis == 1 ? plane.Point.Y : plane.Point.Z;
     const double *p = pos[axis], *d = dir[axis];
 #pragma GCC ivdep
-    for (size_t i = Begin; i < End; ++i)
-      Screen[i - Begin] |= MayCount(sign * d[i], sign * (at - p[i]), stp[i]) ? bit : 0;
+    for (size_t k = 0; k < n; ++k)
+      B.Screen[k] |= MayCount(sign * d[k], sign * (atPlane - p[k]), B.Stp[k]) ? bit : 0;
   }
 }
-#define SF_MOVE_AND_SCREEN(Name, Target)                                                  \
-  Target void Name(cPartStore& S, const cPlaneMan& P, size_t B, size_t E, uint8_t* M, \
-                   uint16_t* Sc) {                                                    \
-    MoveAndScreenBody(S, P, B, E, M, Sc);                                             \
+#define SF_MOVE_AND_SCREEN(Name, Target)                                                 \
+  Target void Name(cPartStore& S, const cPlaneMan& P, size_t Begin, size_t End, TBlock& B) { \
+    MoveAndScreenBody(S, P, Begin, End, B);                                                \
   }
 // Chosen by hand rather than by the loader: a loader-time choice would run before the thread
 // sanitizer's runtime is up.
@@ -128,7 +129,7 @@ SF_MOVE_AND_SCREEN(MoveAndScreenAvx2, __attribute__((target("avx2"))))
 SF_MOVE_AND_SCREEN(MoveAndScreenAvx512, __attribute__((target("avx512f"))))
 #undef SF_MOVE_AND_SCREEN
 
-using TMoveAndScreen = void (*)(cPartStore&, const cPlaneMan&, size_t, size_t, uint8_t*, uint16_t*);
+using TMoveAndScreen = void (*)(cPartStore&, const cPlaneMan&, size_t, size_t, TBlock&);
 
 bool Supported(TStepIsa Isa) {
   __builtin_cpu_init();
@@ -263,6 +264,7 @@ void cParticMan::StepParticles() {
       Fire(OnEffCompleted);
     return;
   }
+  Store.SetStepDt(TickInterval);
   const size_t threads = std::min<size_t>(StepThreads, std::max<size_t>(count / MinPerThread, 1));
   if (threads == 1) {
     StepRange(0, count);
@@ -283,16 +285,16 @@ void cParticMan::StepParticles() {
 // Move, then collide, each particle in turn: the screen only leaves out quads that could
 // not count, and the particles are independent, so this is the plain per-particle loop.
 void cParticMan::StepRange(size_t Begin, size_t End) {
-  uint8_t moved[StepBlock];
-  uint16_t screen[StepBlock];
+  TBlock b;
+  const TMoveAndScreen moveAndScreen = MoveAndScreenFor(StepIsa);
   for (size_t block = Begin; block < End; block += StepBlock) {
     const size_t end = std::min(End, block + StepBlock);
-    MoveAndScreenFor(StepIsa)(Store, Planes, block, end, moved, screen);
+    moveAndScreen(Store, Planes, block, end, b);
     for (size_t i = block; i < end; ++i) {
       const size_t k = i - block;
-      if (!moved[k] || !screen[k]) continue;
+      if (!b.Moved[k] || !b.Screen[k]) continue;
       TParticle p = Store.Get(i);
-      Planes.CheckCollision(p.Def, p.Move, screen[k]);
+      Planes.CheckCollision(p.Def, p.Move, b.Screen[k]);
       Store.Set(i, p);
     }
   }

@@ -1,0 +1,39 @@
+#include "physics/uBigArrays.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+constexpr uintptr_t PageSize = 4096;  // the boundaries a mapping can be cut at
+}  // namespace
+
+void* BigAllocate(size_t Bytes) {
+  if (Bytes < BigBlock) {
+    void* p = std::malloc(Bytes == 0 ? 1 : Bytes);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  // Mapped with a huge page of slack and trimmed to a huge-page boundary: only whole,
+  // aligned huge pages can back the block.
+  const size_t mapped = Bytes + BigBlock;
+  void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (start + BigBlock - 1) & ~uintptr_t{BigBlock - 1};
+  if (aligned > start) munmap(raw, aligned - start);
+  const uintptr_t used = aligned + ((Bytes + PageSize - 1) & ~(PageSize - 1));
+  if (start + mapped > used) munmap(reinterpret_cast<void*>(used), start + mapped - used);
+  void* p = reinterpret_cast<void*>(aligned);
+  madvise(p, Bytes, MADV_HUGEPAGE);  // advice only: without huge pages the block still works
+  return p;
+}
+
+void BigFree(void* P, size_t Bytes) {
+  if (!P) return;
+  if (Bytes < BigBlock)
+    std::free(P);
+  else
+    munmap(P, Bytes);
+}
