@@ -72,6 +72,13 @@ void cPartStore::Set(size_t I, const TParticle& P) {
   OwnStep[I] = 1;
 }
 
+void cPartStore::PutAtRest(size_t I, TVertex Hit, double Stp) {
+  const double at[mcCount] = {0, 0, 0, Move[mcAccelX][I], Move[mcAccelY][I], Move[mcAccelZ][I],
+                              Hit.X, Hit.Y, Hit.Z, 0, 0, 0, 0, 0, 0, Stp};
+  for (int c = 0; c < mcCount; ++c) Move[c][I] = at[c];
+  OwnStep[I] = 1;
+}
+
 size_t cPartStore::Capacity() const {
   size_t least = std::min({Life.capacity(), Def.capacity(), OwnStep.capacity()});
   for (const auto& comp : Move) least = std::min(least, comp.capacity());

@@ -73,6 +73,11 @@ class cPartStore {
   size_t Capacity() const;
   TParticle Get(size_t I) const;
   void Set(size_t I, const TParticle& P);
+  // The three components from C (mcSpeedX, mcAccelX, mcPosX, mcBakX) of particle I.
+  TVertex Vertex(int C, size_t I) const { return {Move[C][I], Move[C + 1][I], Move[C + 2][I]}; }
+  // What the collision response makes of particle I coming to rest at Hit after a step of
+  // length Stp: there, with zero Speed, Dir and BakSpd (its colour is the caller's).
+  void PutAtRest(size_t I, TVertex Hit, double Stp);
 
   // Makes room for N more particles, growing at least geometrically. Throws std::bad_alloc
   // when the memory cannot be had; the stored particles stay as they were.

@@ -58,21 +58,25 @@ SF_INLINE TStep Integrate(TVertex V, TVertex Accel, TVertex Pos, double Dt) {
   return s;
 }
 
+}  // namespace
+
 // One block of particles as the stepping loop leaves it: which ones moved, their steps'
 // directions and lengths (the store derives these from BakSpd, so they live here only while
 // the block is screened), and the screen's verdict.
-struct TBlock {
+struct TStepBlock {
   double DirX[StepBlock], DirY[StepBlock], DirZ[StepBlock], Stp[StepBlock];
   uint8_t Moved[StepBlock];
   uint16_t Screen[StepBlock];  // bit n: MayCross for slot n
 };
+
+namespace {
 
 // Moves the particles Begin..End-1 of the store one tick (those alive) and screens each
 // moved step against every quad, into B. Each component is a contiguous array and every
 // particle is independent, so the compiler steps several particles per instruction; it is
 // built once per instruction set below.
 SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, size_t Begin,
-                                 size_t End, TBlock& B) {
+                                 size_t End, TStepBlock& B) {
   const double dt = S.StepDt();
   const size_t n = End - Begin;
   uint16_t* life = S.Life.data() + Begin;
@@ -119,7 +123,7 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, size_t 
   }
 }
 #define SF_MOVE_AND_SCREEN(Name, Target)                                                 \
-  Target void Name(cPartStore& S, const cPlaneMan& P, size_t Begin, size_t End, TBlock& B) { \
+  Target void Name(cPartStore& S, const cPlaneMan& P, size_t Begin, size_t End, TStepBlock& B) { \
     MoveAndScreenBody(S, P, Begin, End, B);                                                \
   }
 // Chosen by hand rather than by the loader: a loader-time choice would run before the thread
@@ -129,7 +133,7 @@ SF_MOVE_AND_SCREEN(MoveAndScreenAvx2, __attribute__((target("avx2"))))
 SF_MOVE_AND_SCREEN(MoveAndScreenAvx512, __attribute__((target("avx512f"))))
 #undef SF_MOVE_AND_SCREEN
 
-using TMoveAndScreen = void (*)(cPartStore&, const cPlaneMan&, size_t, size_t, TBlock&);
+using TMoveAndScreen = void (*)(cPartStore&, const cPlaneMan&, size_t, size_t, TStepBlock&);
 
 bool Supported(TStepIsa Isa) {
   __builtin_cpu_init();
@@ -285,19 +289,36 @@ void cParticMan::StepParticles() {
 // Move, then collide, each particle in turn: the screen only leaves out quads that could
 // not count, and the particles are independent, so this is the plain per-particle loop.
 void cParticMan::StepRange(size_t Begin, size_t End) {
-  TBlock b;
+  TStepBlock b;
   const TMoveAndScreen moveAndScreen = MoveAndScreenFor(StepIsa);
   for (size_t block = Begin; block < End; block += StepBlock) {
     const size_t end = std::min(End, block + StepBlock);
     moveAndScreen(Store, Planes, block, end, b);
     for (size_t i = block; i < end; ++i) {
       const size_t k = i - block;
-      if (!b.Moved[k] || !b.Screen[k]) continue;
-      TParticle p = Store.Get(i);
-      Planes.CheckCollision(p.Def, p.Move, b.Screen[k]);
-      Store.Set(i, p);
+      if (b.Moved[k] && b.Screen[k]) Collide(i, b, k);
     }
   }
+}
+
+// CheckCollision of particle I, whose step is K of block B, reading and writing only what
+// the outcome needs: nothing when no crossing counts, the few rest values when it comes to
+// rest (the common case of particles lying on a quad), the whole particle when it bounces.
+void cParticMan::Collide(size_t I, const TStepBlock& B, size_t K) {
+  double bestT;
+  TVertex hit;
+  const int best = Planes.FirstCrossing(Store.Vertex(mcPosX, I), {B.DirX[K], B.DirY[K], B.DirZ[K]},
+                                        B.Stp[K], B.Screen[K], bestT, hit);
+  if (best < 0) return;
+  TDefInfo& def = Store.Def[I];
+  if (Bounces(def, Store.Vertex(mcBakX, I))) {
+    TParticle p = Store.Get(I);
+    Planes.Respond(p.Def, p.Move, best, bestT, hit);
+    Store.Set(I, p);
+    return;
+  }
+  Store.PutAtRest(I, hit, B.Stp[K]);
+  TakeRestColor(def.Color, Store.Life[I]);
 }
 
 void cParticMan::CreatePartics() {

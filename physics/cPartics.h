@@ -21,6 +21,7 @@
 #include "physics/cWorkers.h"
 
 class cPlaneMan;
+struct TStepBlock;  // one block of the stepping loop
 
 enum TEffType : uint8_t { EffExplosion = 0, EffFountain = 1 };
 
@@ -124,6 +125,7 @@ class cParticMan {
   void Emit();
   void StepParticles();
   void StepRange(size_t Begin, size_t End);
+  void Collide(size_t I, const TStepBlock& B, size_t K);
   void CreatePartics();
   void ReserveFor(double Births);
   size_t Room();  // particles the bound still admits

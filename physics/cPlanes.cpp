@@ -30,8 +30,15 @@ int NormalAxis(const TPlane4& Plane) {
 void cPlaneMan::AddPlane(int Index, const TPlane4& Plane4) { Planes[Index] = Plane4; }
 
 void cPlaneMan::CheckCollision(TDefInfo& Def, TMoveInfo& Move, uint32_t Candidates) const {
-  double bestT = PlaneEps;
+  double bestT;
   TVertex bestHit;
+  const int best = FirstCrossing(Move.CurPos, Move.Dir, Move.Stp, Candidates, bestT, bestHit);
+  if (best >= 0) Respond(Def, Move, best, bestT, bestHit);
+}
+
+int cPlaneMan::FirstCrossing(TVertex CurPos, TVertex Dir, double Stp, uint32_t Candidates,
+                             double& BestT, TVertex& BestHit) const {
+  BestT = PlaneEps;
   int best = -1;
   // Downwards, replacing on equal T: on a tie the lower slot wins.
   for (int n = PlaneCount - 1; n >= 0; --n) {
@@ -39,35 +46,39 @@ void cPlaneMan::CheckCollision(TDefInfo& Def, TMoveInfo& Move, uint32_t Candidat
     double t;
     TVertex hit;
     bool front = false;
-    if (IntersectPlane4(Planes[n], Move.CurPos, Move.Dir, -Move.Stp, t, hit, front) && front &&
-        t <= bestT) {
-      bestT = t;
-      bestHit = hit;
+    if (IntersectPlane4(Planes[n], CurPos, Dir, -Stp, t, hit, front) && front && t <= BestT) {
+      BestT = t;
+      BestHit = hit;
       best = n;
     }
   }
-  if (best < 0) return;
+  return best;
+}
 
-  const double s = VecLength(Move.BakSpd);
-  if (s > StopSpeed && Def.BounceFactor > PlaneEps) {
+void cPlaneMan::Respond(TDefInfo& Def, TMoveInfo& Move, int Best, double BestT, TVertex BestHit) const {
+  if (Bounces(Def, Move.BakSpd)) {
+    const double s = VecLength(Move.BakSpd);
     const TVertex u = VecNormalize(Move.BakSpd);
-    const TVertex n = Planes[best].Normal;
+    const TVertex n = Planes[Best].Normal;
     const double d = VecDot(n, VecNegate(u));
     const TVertex r = VecAdd(VecScale(n, 2 * d * Def.GripFactor), u);
     Move.Dir = VecNormalize(r);
     Move.Speed = VecScale(Move.Dir, s * Def.BounceFactor);
     Move.BakSpd = Move.Speed;
-    Move.Stp = -bestT;  // what is left of the step beyond the crossing
-    Move.CurPos = VecAdd(bestHit, VecScale(Move.Dir, Move.Stp));
+    Move.Stp = -BestT;  // what is left of the step beyond the crossing
+    Move.CurPos = VecAdd(BestHit, VecScale(Move.Dir, Move.Stp));
     // The remainder may cross another quad (a corner) within the same tick.
     CheckCollision(Def, Move);
     return;
   }
-
-  Move.CurPos = bestHit;
+  Move.CurPos = BestHit;
   Move.Dir = Move.Speed = Move.BakSpd = TVertex{};
-  Def.Color.R = RestColor.R;
-  Def.Color.G = RestColor.G;
-  Def.Color.B = RestColor.B;
-  if (Move.Life < FadeSpan) Def.Color.A = static_cast<float>(Move.Life / double(FadeSpan));
+  TakeRestColor(Def.Color, Move.Life);
+}
+
+void TakeRestColor(TGlColor& Color, uint16_t Life) {
+  Color.R = RestColor.R;
+  Color.G = RestColor.G;
+  Color.B = RestColor.B;
+  if (Life < FadeSpan) Color.A = static_cast<float>(Life / double(FadeSpan));
 }

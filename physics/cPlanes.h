@@ -90,9 +90,27 @@ class cPlaneMan {
   // always tested against all quads.
   void CheckCollision(TDefInfo& Def, TMoveInfo& Move, uint32_t Candidates = AllPlanes) const;
 
+  // CheckCollision in its two halves, for callers that hold the particle in pieces.
+  // FirstCrossing: the slot of the first front-face crossing among Candidates of the step
+  // (-1: none), with its T and its pulled-back crossing point.
+  int FirstCrossing(TVertex CurPos, TVertex Dir, double Stp, uint32_t Candidates, double& BestT,
+                    TVertex& BestHit) const;
+  // Respond: what CheckCollision then makes of the particle.
+  void Respond(TDefInfo& Def, TMoveInfo& Move, int Best, double BestT, TVertex BestHit) const;
+
   // Slots never filled have a zero normal and never collide.
   std::array<TPlane4, PlaneCount> Planes{};
 };
+
+// Whether a particle that crossed a quad with velocity BakSpd bounces; otherwise it comes to
+// rest: at the crossing point, with zero Speed, Dir and BakSpd, in the rest colour
+// (TakeRestColor), its Stp left as it was.
+inline bool Bounces(const TDefInfo& Def, TVertex BakSpd) {
+  return VecLength(BakSpd) > StopSpeed && Def.BounceFactor > PlaneEps;
+}
+// The colour of a particle coming to rest with Life ticks left: the rest colour, fading
+// over its last FadeSpan ticks.
+void TakeRestColor(TGlColor& Color, uint16_t Life);
 
 // The program's plane manager; set by the scene, read by the particle manager.
 extern cPlaneMan* PlaneMan;
