@@ -40,14 +40,6 @@ void KeepLive(TBigArray<T>& Items, size_t First, size_t Count, A Alive, C Copy) 
   Items.resize(Count);
 }
 
-// Grows Items by N elements written by Value(k), one pass, nothing written twice.
-template <class T, class F>
-void AppendEach(TBigArray<T>& Items, size_t N, F Value) {
-  const size_t at = Items.size();
-  Items.resize(at + N);
-  T* to = Items.data() + at;
-  for (size_t k = 0; k < N; ++k) to[k] = Value(k);
-}
 }  // namespace
 
 TParticle cPartStore::Get(size_t I) const {
@@ -55,12 +47,19 @@ TParticle cPartStore::Get(size_t I) const {
   p.Def = Def[I];
   p.Move.Life = Life[I];
   for (int c = 0; c < mcAlways; ++c) SetComp(p.Move, c, Move[c][I]);
-  if (OwnStep[I]) {
-    for (int c = mcAlways; c < mcCount; ++c) SetComp(p.Move, c, Move[c][I]);
-  } else {
-    const TStepShape s = StepShape(p.Move.BakSpd, FStepDt);
-    p.Move.Dir = s.Dir;
-    p.Move.Stp = s.Stp;
+  switch (StepFrom[I]) {
+    case spStored:
+      for (int c = mcAlways; c < mcCount; ++c) SetComp(p.Move, c, Move[c][I]);
+      break;
+    case spSpeed:
+      p.Move.Dir = VecNormalize(p.Move.Speed);
+      p.Move.Stp = VecLength(p.Move.Speed);
+      break;
+    default: {
+      const TStepShape s = StepShape(p.Move.BakSpd, FStepDt);
+      p.Move.Dir = s.Dir;
+      p.Move.Stp = s.Stp;
+    }
   }
   return p;
 }
@@ -69,18 +68,18 @@ void cPartStore::Set(size_t I, const TParticle& P) {
   Def[I] = P.Def;
   Life[I] = P.Move.Life;
   for (int c = 0; c < mcCount; ++c) Move[c][I] = Comp(P.Move, c);
-  OwnStep[I] = 1;
+  StepFrom[I] = spStored;
 }
 
 void cPartStore::PutAtRest(size_t I, TVertex Hit, double Stp) {
   const double at[mcCount] = {0, 0, 0, Move[mcAccelX][I], Move[mcAccelY][I], Move[mcAccelZ][I],
                               Hit.X, Hit.Y, Hit.Z, 0, 0, 0, 0, 0, 0, Stp};
   for (int c = 0; c < mcCount; ++c) Move[c][I] = at[c];
-  OwnStep[I] = 1;
+  StepFrom[I] = spStored;
 }
 
 size_t cPartStore::Capacity() const {
-  size_t least = std::min({Life.capacity(), Def.capacity(), OwnStep.capacity()});
+  size_t least = std::min({Life.capacity(), Def.capacity(), StepFrom.capacity()});
   for (const auto& comp : Move) least = std::min(least, comp.capacity());
   return least;
 }
@@ -93,15 +92,32 @@ void cPartStore::Reserve(size_t N) {
   // leaves some arrays larger, never a particle lost.
   Life.reserve(room);
   Def.reserve(room);
-  OwnStep.reserve(room);
+  StepFrom.reserve(room);
   for (auto& comp : Move) comp.reserve(room);
 }
 
-void cPartStore::Append(const TParticle* P, size_t N) {
-  AppendEach(Def, N, [P](size_t k) { return P[k].Def; });
-  AppendEach(Life, N, [P](size_t k) { return P[k].Move.Life; });
-  AppendEach(OwnStep, N, [](size_t) { return uint8_t{1}; });
-  for (int c = 0; c < mcCount; ++c) AppendEach(Move[c], N, [P, c](size_t k) { return Comp(P[k].Move, c); });
+void cPartStore::AppendBorn(const TParticle& Born, const TVertex* Speeds, size_t N) {
+  const size_t at = Count();
+  Def.resize(at + N);
+  Life.resize(at + N);
+  StepFrom.resize(at + N);
+  double* to[mcAlways];
+  for (int c = 0; c < mcAlways; ++c) {
+    Move[c].resize(at + N);
+    to[c] = Move[c].data() + at;
+  }
+  Move[mcDirX].resize(at + N), Move[mcDirY].resize(at + N), Move[mcDirZ].resize(at + N);
+  Move[mcStp].resize(at + N);
+  // One pass, every array written once: a burst is limited by the memory it first touches.
+  for (size_t k = 0; k < N; ++k) {
+    Def[at + k] = Born.Def;
+    Life[at + k] = Born.Move.Life;
+    StepFrom[at + k] = spSpeed;
+    TMoveInfo m = Born.Move;
+    m.Speed = m.BakSpd = Speeds[k];
+#pragma GCC unroll 16
+    for (int c = 0; c < mcAlways; ++c) to[c][k] = Comp(m, c);
+  }
 }
 
 void cPartStore::RemoveDead() {
@@ -111,28 +127,28 @@ void cPartStore::RemoveDead() {
   const size_t live = first + static_cast<size_t>(std::count_if(dead, Life.end(), [](uint16_t l) { return l > 0; }));
   const auto alive = [this](size_t i) { return Life[i] > 0; };
   const auto all = [](size_t) { return true; };
-  const auto owned = [this](size_t i) { return OwnStep[i] != 0; };
+  const auto stored = [this](size_t i) { return StepFrom[i] == spStored; };
   KeepLive(Def, first, live, alive, all);
-  // Step values not owned were never written: their slots move along, their contents do not.
+  // Step values not stored were never written: their slots move along, their contents do not.
   for (int c = 0; c < mcCount; ++c)
     if (c < mcAlways)
       KeepLive(Move[c], first, live, alive, all);
     else
-      KeepLive(Move[c], first, live, alive, owned);
-  KeepLive(OwnStep, first, live, alive, all);  // after the step values: they read it
+      KeepLive(Move[c], first, live, alive, stored);
+  KeepLive(StepFrom, first, live, alive, all);  // after the step values: they read it
   KeepLive(Life, first, live, alive, all);     // last: the others read it
 }
 
 void cPartStore::Clear() {
   Life.clear();
   Def.clear();
-  OwnStep.clear();
+  StepFrom.clear();
   for (auto& comp : Move) comp.clear();
 }
 
 void cPartStore::SetStepDt(double Dt) {
   if (Dt == FStepDt) return;
   for (size_t i = 0; i < Count(); ++i)
-    if (!OwnStep[i]) Set(i, Get(i));
+    if (StepFrom[i] == spBakSpd) Set(i, Get(i));
   FStepDt = Dt;
 }

@@ -5,9 +5,10 @@
 // stream through memory); RemoveDead closes the gaps of dead particles without changing the
 // order of the others. Not thread-safe: the particle manager guards it with its lock.
 //
-// A step's direction and length follow from the velocity that made it (BakSpd), so the
-// store keeps them only where something else set them (a collision, Set, birth): OwnStep
-// tells which. Stepping then writes four fewer numbers per particle.
+// A step's direction and length follow from the velocity that made it (BakSpd), and before
+// the first step from the velocity given at birth, so the store keeps them only where a
+// collision or Set put something else: StepFrom tells which. Stepping then writes four fewer
+// numbers per particle, and a burst touches four fewer arrays.
 #pragma once
 
 #include <array>
@@ -45,8 +46,15 @@ inline __attribute__((always_inline)) TStepShape StepShape(TVertex V, double Dt)
   return s;
 }
 
+// Where a stored particle's Dir and Stp come from.
+enum TStepFrom : uint8_t {
+  spBakSpd = 0,  // StepShape(BakSpd, StepDt()): the last step as the integrator made it
+  spStored = 1,  // their own arrays
+  spSpeed = 2,   // VecNormalize(Speed) and VecLength(Speed): not stepped since birth
+};
+
 // The double components of a TMoveInfo, one array each. Those from mcDirX on hold a value
-// only where OwnStep is set.
+// only where StepFrom is spStored.
 enum TMoveComp : int {
   mcSpeedX, mcSpeedY, mcSpeedZ,
   mcAccelX, mcAccelY, mcAccelZ,
@@ -82,8 +90,9 @@ class cPartStore {
   // Makes room for N more particles, growing at least geometrically. Throws std::bad_alloc
   // when the memory cannot be had; the stored particles stay as they were.
   void Reserve(size_t N);
-  // Appends P[0..N-1] in order; call Reserve(N) first, then appending cannot fail.
-  void Append(const TParticle* P, size_t N);
+  // Appends N newborn particles in order, each like Born but with velocity Speeds[k], and
+  // BakSpd, Dir and Stp of that velocity. Call Reserve(N) first, then appending cannot fail.
+  void AppendBorn(const TParticle& Born, const TVertex* Speeds, size_t N);
   // Drops every particle whose Life is 0, keeping the others in order.
   void RemoveDead();
   void Clear();
@@ -96,8 +105,7 @@ class cPartStore {
   // The arrays, for the stepping loop: all have Count() elements.
   TBigArray<uint16_t> Life;
   std::array<TBigArray<double>, mcCount> Move;
-  // 1: Dir and Stp are stored; 0: they are StepShape(BakSpd, StepDt()).
-  TBigArray<uint8_t> OwnStep;
+  TBigArray<TStepFrom> StepFrom;
   TBigArray<TDefInfo> Def;
 
  private:

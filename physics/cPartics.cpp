@@ -80,7 +80,7 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, size_t 
   const double dt = S.StepDt();
   const size_t n = End - Begin;
   uint16_t* life = S.Life.data() + Begin;
-  uint8_t* own = S.OwnStep.data() + Begin;
+  TStepFrom* from = S.StepFrom.data() + Begin;
   const auto at = [&S, Begin](int C) { return S.Move[C].data() + Begin; };
   double *sx = at(mcSpeedX), *sy = at(mcSpeedY), *sz = at(mcSpeedZ);
   const double *ax = at(mcAccelX), *ay = at(mcAccelY), *az = at(mcAccelZ);
@@ -98,7 +98,7 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, size_t 
     put(px[k], live, s.Pos.X), put(py[k], live, s.Pos.Y), put(pz[k], live, s.Pos.Z);
     put(bx[k], live, v.X), put(by[k], live, v.Y), put(bz[k], live, v.Z);
     put(sx[k], live, s.Speed.X), put(sy[k], live, s.Speed.Y), put(sz[k], live, s.Speed.Z);
-    put(own[k], live, uint8_t{0});
+    put(from[k], live, spBakSpd);
     B.DirX[k] = s.Dir.X, B.DirY[k] = s.Dir.Y, B.DirZ[k] = s.Dir.Z, B.Stp[k] = s.Stp;
   }
   for (size_t k = 0; k < n; ++k) B.Screen[k] = 0;
@@ -181,7 +181,14 @@ void MoveParticle(TMoveInfo& Move) {
   Move.Speed = s.Speed;
 }
 
-TParticle NewParticle(const TEffDef& EffDef) {
+TVertex NewSpeed(const TEffDef& EffDef) {
+  // A negative random spread sends the particle the opposite way.
+  const double spread =
+      EffDef.ExploMode ? EffDef.ExploExpa / 2 : (RandomUniform() - 0.5) * EffDef.ExploExpa;
+  return VecAdd(VecScale(RandomUnitVector(), spread), EffDef.IniVel);
+}
+
+TParticle BornParticle(const TEffDef& EffDef, TVertex Speed) {
   const TEffDef& e = EffDef;
   TParticle p;
   p.Def.Size = e.PartSize;
@@ -190,9 +197,7 @@ TParticle NewParticle(const TEffDef& EffDef) {
   p.Def.Color = e.PartColor;
   TMoveInfo& m = p.Move;
   m.Life = static_cast<uint16_t>(uint32_t{e.PartLife} * TicksPerSecond / 1000);
-  // A negative random spread sends the particle the opposite way.
-  const double spread = e.ExploMode ? e.ExploExpa / 2 : (RandomUniform() - 0.5) * e.ExploExpa;
-  m.Speed = VecAdd(VecScale(RandomUnitVector(), spread), e.IniVel);
+  m.Speed = Speed;
   m.Dir = VecNormalize(m.Speed);
   m.Stp = VecLength(m.Speed);
   m.Accel = e.IniAcc;
@@ -200,6 +205,8 @@ TParticle NewParticle(const TEffDef& EffDef) {
   m.BakSpd = m.Speed;
   return p;
 }
+
+TParticle NewParticle(const TEffDef& EffDef) { return BornParticle(EffDef, NewSpeed(EffDef)); }
 
 cParticMan::cParticMan(const cPlaneMan& Planes, size_t MaxLive) : Planes(Planes), MaxLive(MaxLive) {}
 
@@ -328,13 +335,13 @@ void cParticMan::CreatePartics() {
   double left = std::nearbyint(static_cast<double>(EffectDef._PartCount));
   EffectDef._PartCount = 0;
   ReserveFor(left);
-  std::vector<TParticle> batch;
+  std::vector<TVertex> batch;
   while (left > 0) {
     // One particle beyond the room is still made (and refused), as the particle-by-particle
     // emission does, so that the random generator advances alike.
     const size_t make = static_cast<size_t>(std::min({left, double(EmitBatch), double(Room()) + 1}));
     batch.clear();
-    for (size_t k = 0; k < make; ++k) batch.push_back(NewParticle(EffectDef));
+    for (size_t k = 0; k < make; ++k) batch.push_back(NewSpeed(EffectDef));
     if (!StoreParticles(batch)) {
       ReportOutOfMemory();
       return;
@@ -358,7 +365,7 @@ size_t cParticMan::Room() {
   return MaxLive - std::min(MaxLive, Store.Count());
 }
 
-bool cParticMan::StoreParticles(const std::vector<TParticle>& Batch) {
+bool cParticMan::StoreParticles(const std::vector<TVertex>& Batch) {
   std::lock_guard lock(FCriticalSection1);
   const size_t fit = std::min(Batch.size(), MaxLive - std::min(MaxLive, Store.Count()));
   try {
@@ -366,7 +373,7 @@ bool cParticMan::StoreParticles(const std::vector<TParticle>& Batch) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  Store.Append(Batch.data(), fit);
+  Store.AppendBorn(BornParticle(EffectDef, {}), Batch.data(), fit);
   return fit == Batch.size();
 }
 

@@ -129,7 +129,8 @@ class cParticMan {
   void CreatePartics();
   void ReserveFor(double Births);
   size_t Room();  // particles the bound still admits
-  bool StoreParticles(const std::vector<TParticle>& Batch);  // false when not all fit
+  // Stores newborns with these velocities; false when not all fit.
+  bool StoreParticles(const std::vector<TVertex>& Batch);
   void ReportOutOfMemory();
   void RemoveDeadPartics();
   void Fire(const TParticEvent& Event) { if (Event) Event(*this); }
@@ -165,3 +166,6 @@ void MoveParticle(TMoveInfo& Move);
 // A newly born particle of EffDef, drawing its spread from the program's random generator
 // exactly as emission does (same draws, same order).
 TParticle NewParticle(const TEffDef& EffDef);
+// NewParticle in two halves: the velocity (all its draws), and the particle born with it.
+TVertex NewSpeed(const TEffDef& EffDef);
+TParticle BornParticle(const TEffDef& EffDef, TVertex Speed);
