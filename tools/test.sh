@@ -16,7 +16,7 @@ jobs=$(nproc)
 run() {
   local name=$1; shift
   local ctest_args=()
-  if [ "$1" = "--no-gl" ]; then ctest_args=(-LE gl); shift; fi
+  if [ "$1" = "--no-gl" ]; then ctest_args=(-LE "^gl$"); shift; fi
   local build="$root/build/test-$name"
   echo "=== $name ==="
   rm -rf "$build"
