@@ -51,6 +51,10 @@ TParticle cPartStore::Get(size_t I) const {
     case spStored:
       for (int c = mcAlways; c < mcCount; ++c) SetComp(p.Move, c, Move[c][I]);
       break;
+    case spRest:
+      p.Move.Stp = p.Move.BakSpd.X;
+      p.Move.Dir = p.Move.BakSpd = TVertex{};
+      break;
     case spSpeed:
       p.Move.Dir = VecNormalize(p.Move.Speed);
       p.Move.Stp = VecLength(p.Move.Speed);
@@ -72,10 +76,11 @@ void cPartStore::Set(size_t I, const TParticle& P) {
 }
 
 void cPartStore::PutAtRest(size_t I, TVertex Hit, double Stp) {
-  const double at[mcCount] = {0, 0, 0, Move[mcAccelX][I], Move[mcAccelY][I], Move[mcAccelZ][I],
-                              Hit.X, Hit.Y, Hit.Z, 0, 0, 0, 0, 0, 0, Stp};
-  for (int c = 0; c < mcCount; ++c) Move[c][I] = at[c];
-  StepFrom[I] = spStored;
+  Move[mcSpeedX][I] = Move[mcSpeedY][I] = Move[mcSpeedZ][I] = 0;
+  Move[mcPosX][I] = Hit.X, Move[mcPosY][I] = Hit.Y, Move[mcPosZ][I] = Hit.Z;
+  Move[mcBakX][I] = Stp;  // see spRest
+  Move[mcBakY][I] = Move[mcBakZ][I] = 0;
+  StepFrom[I] = spRest;
 }
 
 size_t cPartStore::Capacity() const {

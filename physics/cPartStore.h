@@ -51,6 +51,9 @@ enum TStepFrom : uint8_t {
   spBakSpd = 0,  // StepShape(BakSpd, StepDt()): the last step as the integrator made it
   spStored = 1,  // their own arrays
   spSpeed = 2,   // VecNormalize(Speed) and VecLength(Speed): not stepped since birth
+  // Come to rest (PutAtRest): Dir and BakSpd are zero, and the zero BakSpd.X leaves its slot
+  // to Stp, so that resting writes only arrays the step has just written.
+  spRest = 3,
 };
 
 // The double components of a TMoveInfo, one array each. Those from mcDirX on hold a value

@@ -67,7 +67,18 @@ struct TStepBlock {
   double DirX[StepBlock], DirY[StepBlock], DirZ[StepBlock], Stp[StepBlock];
   uint8_t Moved[StepBlock];
   uint16_t Screen[StepBlock];  // bit n: MayCross for slot n
+  // The moved particles with exactly one candidate quad, by quad (their index in the block),
+  // and what CountsAlone made of each, in the same order.
+  uint16_t Alone[PlaneCount][StepBlock];
+  size_t AloneCount[PlaneCount];
+  double HitX[StepBlock], HitY[StepBlock], HitZ[StepBlock];
+  uint8_t Counts[StepBlock];  // these three by index in the block
+  uint8_t Slow[StepBlock];  // BakSpd at or below StopSpeed: rests whatever its bounce factor
 };
+
+// One candidate quad only: most collisions are particles lying on one quad, and these are
+// resolved together, several per instruction.
+inline bool Alone(uint16_t Screen) { return Screen != 0 && (Screen & (Screen - 1)) == 0; }
 
 namespace {
 
@@ -122,9 +133,46 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, size_t 
       B.Screen[k] |= MayCount(sign * d[k], sign * (atPlane - p[k]), B.Stp[k]) ? bit : 0;
   }
 }
-#define SF_MOVE_AND_SCREEN(Name, Target)                                                 \
+// Sorts the moved particles with one candidate quad by that quad.
+void SortAlone(size_t N, TStepBlock& B) {
+  for (int q = 0; q < PlaneCount; ++q) B.AloneCount[q] = 0;
+  for (size_t k = 0; k < N; ++k) {
+    if (!B.Moved[k] || !Alone(B.Screen[k])) continue;
+    const int q = __builtin_ctz(B.Screen[k]);
+    B.Alone[q][B.AloneCount[q]++] = static_cast<uint16_t>(k);
+  }
+}
+
+// The crossings of the block's particles with one candidate quad, quad by quad: CountsAlone
+// and the speed that decides between rest and bounce, into B.
+SF_INLINE void CrossAloneBody(const cPartStore& S, const cPlaneMan& Planes, size_t Begin,
+                              TStepBlock& B) {
+  const double *px = S.Move[mcPosX].data() + Begin, *py = S.Move[mcPosY].data() + Begin,
+               *pz = S.Move[mcPosZ].data() + Begin;
+  const double *bx = S.Move[mcBakX].data() + Begin, *by = S.Move[mcBakY].data() + Begin,
+               *bz = S.Move[mcBakZ].data() + Begin;
+  for (int q = 0; q < PlaneCount; ++q) {
+    const TPlane4& plane = Planes.Planes[q];
+    const uint16_t* alone = B.Alone[q];
+#pragma GCC ivdep
+    for (size_t j = 0; j < B.AloneCount[q]; ++j) {
+      const size_t k = alone[j];
+      double t;
+      TVertex hit;
+      B.Counts[k] = CountsAlone(plane, {px[k], py[k], pz[k]}, {B.DirX[k], B.DirY[k], B.DirZ[k]},
+                                B.Stp[k], t, hit);
+      B.HitX[k] = hit.X, B.HitY[k] = hit.Y, B.HitZ[k] = hit.Z;
+      // VecLength's arithmetic, as Bounces applies it.
+      B.Slow[k] = !(std::sqrt(bx[k] * bx[k] + by[k] * by[k] + bz[k] * bz[k]) > StopSpeed);
+    }
+  }
+}
+
+#define SF_MOVE_AND_SCREEN(Name, Target)                                                     \
   Target void Name(cPartStore& S, const cPlaneMan& P, size_t Begin, size_t End, TStepBlock& B) { \
-    MoveAndScreenBody(S, P, Begin, End, B);                                                \
+    MoveAndScreenBody(S, P, Begin, End, B);                                                    \
+    SortAlone(End - Begin, B);                                                                 \
+    CrossAloneBody(S, P, Begin, B);                                                            \
   }
 // Chosen by hand rather than by the loader: a loader-time choice would run before the thread
 // sanitizer's runtime is up.
@@ -303,9 +351,27 @@ void cParticMan::StepRange(size_t Begin, size_t End) {
     moveAndScreen(Store, Planes, block, end, b);
     for (size_t i = block; i < end; ++i) {
       const size_t k = i - block;
-      if (b.Moved[k] && b.Screen[k]) Collide(i, b, k);
+      if (!b.Moved[k] || !b.Screen[k]) continue;
+      if (Alone(b.Screen[k]))
+        Settle(i, b, k);
+      else
+        Collide(i, b, k);
     }
   }
+}
+
+// Collide for a particle with one candidate quad, whose crossing the block has worked out.
+void cParticMan::Settle(size_t I, const TStepBlock& B, size_t K) {
+  if (!B.Counts[K]) return;
+  if (B.Slow[K] || !(Store.Def[I].BounceFactor > PlaneEps))
+    ComeToRest(I, {B.HitX[K], B.HitY[K], B.HitZ[K]}, B.Stp[K]);
+  else
+    Collide(I, B, K);
+}
+
+void cParticMan::ComeToRest(size_t I, TVertex Hit, double Stp) {
+  Store.PutAtRest(I, Hit, Stp);
+  TakeRestColor(Store.Def[I].Color, Store.Life[I]);
 }
 
 // CheckCollision of particle I, whose step is K of block B, reading and writing only what
@@ -317,15 +383,13 @@ void cParticMan::Collide(size_t I, const TStepBlock& B, size_t K) {
   const int best = Planes.FirstCrossing(Store.Vertex(mcPosX, I), {B.DirX[K], B.DirY[K], B.DirZ[K]},
                                         B.Stp[K], B.Screen[K], bestT, hit);
   if (best < 0) return;
-  TDefInfo& def = Store.Def[I];
-  if (Bounces(def, Store.Vertex(mcBakX, I))) {
-    TParticle p = Store.Get(I);
-    Planes.Respond(p.Def, p.Move, best, bestT, hit);
-    Store.Set(I, p);
+  if (!Bounces(Store.Def[I], Store.Vertex(mcBakX, I))) {
+    ComeToRest(I, hit, B.Stp[K]);
     return;
   }
-  Store.PutAtRest(I, hit, B.Stp[K]);
-  TakeRestColor(def.Color, Store.Life[I]);
+  TParticle p = Store.Get(I);
+  Planes.Respond(p.Def, p.Move, best, bestT, hit);
+  Store.Set(I, p);
 }
 
 void cParticMan::CreatePartics() {

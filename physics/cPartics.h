@@ -126,6 +126,8 @@ class cParticMan {
   void StepParticles();
   void StepRange(size_t Begin, size_t End);
   void Collide(size_t I, const TStepBlock& B, size_t K);
+  void Settle(size_t I, const TStepBlock& B, size_t K);
+  void ComeToRest(size_t I, TVertex Hit, double Stp);
   void CreatePartics();
   void ReserveFor(double Births);
   size_t Room();  // particles the bound still admits

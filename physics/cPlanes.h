@@ -65,6 +65,22 @@ inline bool MayCross(const TPlane4& Plane, double PosX, double PosY, double PosZ
   return MayCount(den, num, Stp);
 }
 
+// Whether FirstCrossing counts a crossing of Plane by the step (ending at CurPos in direction
+// Dir, of length Stp) when Plane is its only candidate; T and Hit as IntersectPlane4 gives
+// them. The same operations in the same order, so the same bits, but branch-free (a quotient
+// or a point that does not count is computed and then ignored), so that a loop over many
+// steps vectorises. NaN anywhere never counts, as in FirstCrossing.
+inline bool CountsAlone(const TPlane4& Plane, TVertex CurPos, TVertex Dir, double Stp, double& T,
+                        TVertex& Hit) {
+  const double den = VecDot(Dir, Plane.Normal);
+  T = VecDot(Plane.Normal, VecSub(Plane.Point, CurPos)) / den;
+  Hit = VecAdd(CurPos, VecScale(Dir, T - PlaneEps));
+  bool inside = true;
+  for (int i = 0; i < 4; ++i)
+    inside &= !(VecDot(VecSub(Plane.Points[i], Hit), Plane.Sides[i]) >= PlaneEps);
+  return (den < -PlaneEps) & (T <= PlaneEps) & !(T <= -Stp) & inside;
+}
+
 // For a quad whose normal is +-1 along one axis and exactly 0 along the others: that axis
 // (0, 1, 2), else -1. For such a quad Den and Num reduce to Normal[axis] * Dir[axis] and
 // Normal[axis] * (Point[axis] - Pos[axis]): the zero terms change at most the sign of a zero
