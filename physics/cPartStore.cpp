@@ -73,6 +73,7 @@ void cPartStore::Set(size_t I, const TParticle& P) {
   Life[I] = P.Move.Life;
   for (int c = 0; c < mcCount; ++c) Move[c][I] = Comp(P.Move, c);
   StepFrom[I] = spStored;
+  RestColoured[I] = 0;
 }
 
 void cPartStore::PutAtRest(size_t I, TVertex Hit, double Stp) {
@@ -84,7 +85,7 @@ void cPartStore::PutAtRest(size_t I, TVertex Hit, double Stp) {
 }
 
 size_t cPartStore::Capacity() const {
-  size_t least = std::min({Life.capacity(), Def.capacity(), StepFrom.capacity()});
+  size_t least = std::min({Life.capacity(), Def.capacity(), StepFrom.capacity(), RestColoured.capacity()});
   for (const auto& comp : Move) least = std::min(least, comp.capacity());
   return least;
 }
@@ -98,6 +99,7 @@ void cPartStore::Reserve(size_t N) {
   Life.reserve(room);
   Def.reserve(room);
   StepFrom.reserve(room);
+  RestColoured.reserve(room);
   for (auto& comp : Move) comp.reserve(room);
 }
 
@@ -106,6 +108,7 @@ void cPartStore::AppendBorn(const TParticle& Born, const TVertex* Speeds, size_t
   Def.resize(at + N);
   Life.resize(at + N);
   StepFrom.resize(at + N);
+  RestColoured.resize(at + N);
   double* to[mcAlways];
   for (int c = 0; c < mcAlways; ++c) {
     Move[c].resize(at + N);
@@ -118,6 +121,7 @@ void cPartStore::AppendBorn(const TParticle& Born, const TVertex* Speeds, size_t
     Def[at + k] = Born.Def;
     Life[at + k] = Born.Move.Life;
     StepFrom[at + k] = spSpeed;
+    RestColoured[at + k] = 0;
     TMoveInfo m = Born.Move;
     m.Speed = m.BakSpd = Speeds[k];
 #pragma GCC unroll 16
@@ -141,6 +145,7 @@ void cPartStore::RemoveDead() {
     else
       KeepLive(Move[c], first, live, alive, stored);
   KeepLive(StepFrom, first, live, alive, all);  // after the step values: they read it
+  KeepLive(RestColoured, first, live, alive, all);
   KeepLive(Life, first, live, alive, all);     // last: the others read it
 }
 
@@ -148,6 +153,7 @@ void cPartStore::Clear() {
   Life.clear();
   Def.clear();
   StepFrom.clear();
+  RestColoured.clear();
   for (auto& comp : Move) comp.clear();
 }
 

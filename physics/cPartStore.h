@@ -76,7 +76,7 @@ class cPartStore {
  public:
   // Bytes one stored particle takes.
   static constexpr size_t BytesEach =
-      mcCount * sizeof(double) + sizeof(uint16_t) + sizeof(uint8_t) + sizeof(TDefInfo);
+      mcCount * sizeof(double) + sizeof(uint16_t) + 2 * sizeof(uint8_t) + sizeof(TDefInfo);
 
   size_t Count() const { return Life.size(); }
   bool Empty() const { return Life.empty(); }
@@ -109,6 +109,10 @@ class cPartStore {
   TBigArray<uint16_t> Life;
   std::array<TBigArray<double>, mcCount> Move;
   TBigArray<TStepFrom> StepFrom;
+  // 1: Def.Color already holds the rest colour's R, G and B (TakeRestColor was applied and
+  // nothing set the particle since), so that a particle coming to rest again and again
+  // need not rewrite, and first fetch, its Def.
+  TBigArray<uint8_t> RestColoured;
   TBigArray<TDefInfo> Def;
 
  private:

@@ -178,7 +178,7 @@ SF_INLINE void CrossAloneBody(const cPartStore& S, const cPlaneMan& Planes, size
 // sanitizer's runtime is up.
 SF_MOVE_AND_SCREEN(MoveAndScreenBaseline, )
 SF_MOVE_AND_SCREEN(MoveAndScreenAvx2, __attribute__((target("avx2"))))
-SF_MOVE_AND_SCREEN(MoveAndScreenAvx512, __attribute__((target("avx512f"))))
+SF_MOVE_AND_SCREEN(MoveAndScreenAvx512, __attribute__((target("avx512f,prefer-vector-width=512"))))
 #undef SF_MOVE_AND_SCREEN
 
 using TMoveAndScreen = void (*)(cPartStore&, const cPlaneMan&, size_t, size_t, TStepBlock&);
@@ -371,7 +371,10 @@ void cParticMan::Settle(size_t I, const TStepBlock& B, size_t K) {
 
 void cParticMan::ComeToRest(size_t I, TVertex Hit, double Stp) {
   Store.PutAtRest(I, Hit, Stp);
+  // Only the fading alpha can change the colour of a particle that already has it.
+  if (Store.RestColoured[I] && Store.Life[I] >= FadeSpan) return;
   TakeRestColor(Store.Def[I].Color, Store.Life[I]);
+  Store.RestColoured[I] = 1;
 }
 
 // CheckCollision of particle I, whose step is K of block B, reading and writing only what
