@@ -46,7 +46,9 @@ TParticle cPartStore::Get(size_t I) const {
   TParticle p;
   p.Def = Def[I];
   p.Move.Life = Life[I];
-  for (int c = 0; c < mcAlways; ++c) SetComp(p.Move, c, Move[c][I]);
+  for (int c = 0; c < mcAlways; ++c)
+    if (Held(c)) SetComp(p.Move, c, Move[c][I]);
+  if (FAccelShared) p.Move.Accel = FSharedAccel;
   switch (StepFrom[I]) {
     case spStored:
       for (int c = mcAlways; c < mcCount; ++c) SetComp(p.Move, c, Move[c][I]);
@@ -71,7 +73,9 @@ TParticle cPartStore::Get(size_t I) const {
 void cPartStore::Set(size_t I, const TParticle& P) {
   Def[I] = P.Def;
   Life[I] = P.Move.Life;
-  for (int c = 0; c < mcCount; ++c) Move[c][I] = Comp(P.Move, c);
+  AdmitAccel(P.Move.Accel);
+  for (int c = 0; c < mcCount; ++c)
+    if (Held(c)) Move[c][I] = Comp(P.Move, c);
   StepFrom[I] = spStored;
   RestColoured[I] = 0;
 }
@@ -86,7 +90,8 @@ void cPartStore::PutAtRest(size_t I, TVertex Hit, double Stp) {
 
 size_t cPartStore::Capacity() const {
   size_t least = std::min({Life.capacity(), Def.capacity(), StepFrom.capacity(), RestColoured.capacity()});
-  for (const auto& comp : Move) least = std::min(least, comp.capacity());
+  for (int c = 0; c < mcCount; ++c)
+    if (Held(c)) least = std::min(least, Move[c].capacity());
   return least;
 }
 
@@ -100,19 +105,23 @@ void cPartStore::Reserve(size_t N) {
   Def.reserve(room);
   StepFrom.reserve(room);
   RestColoured.reserve(room);
-  for (auto& comp : Move) comp.reserve(room);
+  for (int c = 0; c < mcCount; ++c)
+    if (Held(c)) Move[c].reserve(room);
 }
 
 void cPartStore::AppendBorn(const TParticle& Born, const TVertex* Speeds, size_t N) {
+  if (Empty()) FAccelShared = true, FSharedAccel = Born.Move.Accel;
+  AdmitAccel(Born.Move.Accel);
   const size_t at = Count();
   Def.resize(at + N);
   Life.resize(at + N);
   StepFrom.resize(at + N);
   RestColoured.resize(at + N);
   double* to[mcAlways];
+  double ignored[mcAlways];  // where an acceleration goes while it is shared
   for (int c = 0; c < mcAlways; ++c) {
-    Move[c].resize(at + N);
-    to[c] = Move[c].data() + at;
+    if (Held(c)) Move[c].resize(at + N);
+    to[c] = Held(c) ? Move[c].data() + at : ignored;
   }
   Move[mcDirX].resize(at + N), Move[mcDirY].resize(at + N), Move[mcDirZ].resize(at + N);
   Move[mcStp].resize(at + N);
@@ -125,7 +134,7 @@ void cPartStore::AppendBorn(const TParticle& Born, const TVertex* Speeds, size_t
     TMoveInfo m = Born.Move;
     m.Speed = m.BakSpd = Speeds[k];
 #pragma GCC unroll 16
-    for (int c = 0; c < mcAlways; ++c) to[c][k] = Comp(m, c);
+    for (int c = 0; c < mcAlways; ++c) to[c][Held(c) ? k : 0] = Comp(m, c);
   }
 }
 
@@ -140,7 +149,9 @@ void cPartStore::RemoveDead() {
   KeepLive(Def, first, live, alive, all);
   // Step values not stored were never written: their slots move along, their contents do not.
   for (int c = 0; c < mcCount; ++c)
-    if (c < mcAlways)
+    if (!Held(c))
+      continue;
+    else if (c < mcAlways)
       KeepLive(Move[c], first, live, alive, all);
     else
       KeepLive(Move[c], first, live, alive, stored);
@@ -149,12 +160,23 @@ void cPartStore::RemoveDead() {
   KeepLive(Life, first, live, alive, all);     // last: the others read it
 }
 
+void cPartStore::AdmitAccel(TVertex Accel) {
+  if (!FAccelShared || std::memcmp(&Accel, &FSharedAccel, sizeof Accel) == 0) return;
+  const double shared[3] = {FSharedAccel.X, FSharedAccel.Y, FSharedAccel.Z};
+  for (int c = mcAccelX; c <= mcAccelZ; ++c) {
+    Move[c].reserve(Capacity());
+    Move[c].assign(Count(), shared[c - mcAccelX]);
+  }
+  FAccelShared = false;
+}
+
 void cPartStore::Clear() {
   Life.clear();
   Def.clear();
   StepFrom.clear();
   RestColoured.clear();
   for (auto& comp : Move) comp.clear();
+  FAccelShared = true;
 }
 
 void cPartStore::SetStepDt(double Dt) {

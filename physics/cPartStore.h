@@ -105,7 +105,14 @@ class cPartStore {
   void SetStepDt(double Dt);
   double StepDt() const { return FStepDt; }
 
-  // The arrays, for the stepping loop: all have Count() elements.
+  // Whether every stored particle has the acceleration SharedAccel (bit for bit, as an
+  // effect gives all its particles): then the acceleration arrays stay empty and stepping
+  // reads three numbers fewer per particle. Set of a different one fills them.
+  bool AccelShared() const { return FAccelShared; }
+  TVertex SharedAccel() const { return FSharedAccel; }
+
+  // The arrays, for the stepping loop: all have Count() elements (those of the acceleration
+  // none while it is shared).
   TBigArray<uint16_t> Life;
   std::array<TBigArray<double>, mcCount> Move;
   TBigArray<TStepFrom> StepFrom;
@@ -116,5 +123,11 @@ class cPartStore {
   TBigArray<TDefInfo> Def;
 
  private:
+  bool Held(int C) const { return !FAccelShared || C < mcAccelX || C > mcAccelZ; }
+  // Before storing a particle with acceleration Accel: fills the arrays if it is not the shared one.
+  void AdmitAccel(TVertex Accel);
+
   double FStepDt = 0;
+  bool FAccelShared = true;
+  TVertex FSharedAccel;
 };

@@ -86,6 +86,7 @@ namespace {
 // moved step against every quad, into B. Each component is a contiguous array and every
 // particle is independent, so the compiler steps several particles per instruction; it is
 // built once per instruction set below.
+template <bool AccelShared>
 SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, size_t Begin,
                                  size_t End, TStepBlock& B) {
   const double dt = S.StepDt();
@@ -94,7 +95,10 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, size_t 
   TStepFrom* from = S.StepFrom.data() + Begin;
   const auto at = [&S, Begin](int C) { return S.Move[C].data() + Begin; };
   double *sx = at(mcSpeedX), *sy = at(mcSpeedY), *sz = at(mcSpeedZ);
-  const double *ax = at(mcAccelX), *ay = at(mcAccelY), *az = at(mcAccelZ);
+  // While shared, the acceleration arrays are empty.
+  const double *ax = AccelShared ? nullptr : at(mcAccelX), *ay = AccelShared ? nullptr : at(mcAccelY),
+               *az = AccelShared ? nullptr : at(mcAccelZ);
+  const TVertex shared = S.SharedAccel();
   double *px = at(mcPosX), *py = at(mcPosY), *pz = at(mcPosZ);
   double *bx = at(mcBakX), *by = at(mcBakY), *bz = at(mcBakZ);
   // A dead particle keeps every value: selecting the old one keeps the loop branch-free.
@@ -105,7 +109,8 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, size_t 
     B.Moved[k] = live;
     life[k] = static_cast<uint16_t>(life[k] - live);
     const TVertex v{sx[k], sy[k], sz[k]};
-    const TStep s = Integrate(v, {ax[k], ay[k], az[k]}, {px[k], py[k], pz[k]}, dt);
+    const TVertex accel = AccelShared ? shared : TVertex{ax[k], ay[k], az[k]};
+    const TStep s = Integrate(v, accel, {px[k], py[k], pz[k]}, dt);
     put(px[k], live, s.Pos.X), put(py[k], live, s.Pos.Y), put(pz[k], live, s.Pos.Z);
     put(bx[k], live, v.X), put(by[k], live, v.Y), put(bz[k], live, v.Z);
     put(sx[k], live, s.Speed.X), put(sy[k], live, s.Speed.Y), put(sz[k], live, s.Speed.Z);
@@ -170,7 +175,10 @@ SF_INLINE void CrossAloneBody(const cPartStore& S, const cPlaneMan& Planes, size
 
 #define SF_MOVE_AND_SCREEN(Name, Target)                                                     \
   Target void Name(cPartStore& S, const cPlaneMan& P, size_t Begin, size_t End, TStepBlock& B) { \
-    MoveAndScreenBody(S, P, Begin, End, B);                                                    \
+    if (S.AccelShared())                                                                       \
+      MoveAndScreenBody<true>(S, P, Begin, End, B);                                            \
+    else                                                                                       \
+      MoveAndScreenBody<false>(S, P, Begin, End, B);                                           \
     SortAlone(End - Begin, B);                                                                 \
     CrossAloneBody(S, P, Begin, B);                                                            \
   }
@@ -437,10 +445,11 @@ bool cParticMan::StoreParticles(const std::vector<TVertex>& Batch) {
   const size_t fit = std::min(Batch.size(), MaxLive - std::min(MaxLive, Store.Count()));
   try {
     Store.Reserve(fit);
+    // Storing an acceleration unlike the stored particles' may allocate too.
+    Store.AppendBorn(BornParticle(EffectDef, {}), Batch.data(), fit);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  Store.AppendBorn(BornParticle(EffectDef, {}), Batch.data(), fit);
   return fit == Batch.size();
 }
 

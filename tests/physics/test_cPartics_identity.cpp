@@ -119,7 +119,8 @@ TEffDef PresetDef(int Tag) {
 }
 
 // Hard cases, placed by hand: exact contacts, tolerance bands, corners, several bounces in one
-// tick, huge speeds, particles at rest, grazing motion, and a random crowd of all of these.
+// tick, huge speeds, particles at rest, grazing motion, a random crowd of all of these, and
+// particles with accelerations of their own.
 std::vector<TParticle> HardCases() {
   std::vector<TParticle> cases;
   std::mt19937_64 rng(2024);
@@ -176,6 +177,11 @@ std::vector<TParticle> HardCases() {
     const double grips[] = {0.5, 0.8, 1};
     add(pos, VecScale(direction(), speed), bounces[k % 5], grips[k % 3],
         static_cast<uint16_t>(1 + rng() % 400));
+  }
+  // Accelerations of their own, unlike the rest's: stored and stepped one per particle.
+  for (int k = 0; k < 40; ++k) {
+    add(MakeVertex(200 + 10 * k, 300, 400), VecScale(direction(), k % 4), 0.5, 0.8, 300);
+    cases.back().Move.Accel = VecScale(direction(), 0.0005 * (k + 1));
   }
   return cases;
 }
