@@ -67,20 +67,20 @@ struct TStepBlock {
   double DirX[StepBlock], DirY[StepBlock], DirZ[StepBlock], Stp[StepBlock];
   uint8_t Moved[StepBlock];
   uint16_t Screen[StepBlock];  // bit n: MayCross for slot n
-  // The moved particles with exactly one candidate quad, by quad (their index in the block),
-  // and what CountsAlone made of each, in the same order.
+  // The moved particles with exactly one candidate quad, by quad (their index in the block).
   uint16_t Alone[PlaneCount][StepBlock];
   size_t AloneCount[PlaneCount];
+  // What CountsAlone made of each of those, by index in the block.
   double HitX[StepBlock], HitY[StepBlock], HitZ[StepBlock];
-  uint8_t Counts[StepBlock];  // these three by index in the block
+  uint8_t Counts[StepBlock];
   uint8_t Slow[StepBlock];  // BakSpd at or below StopSpeed: rests whatever its bounce factor
 };
 
+namespace {
+
 // One candidate quad only: most collisions are particles lying on one quad, and these are
 // resolved together, several per instruction.
-inline bool Alone(uint16_t Screen) { return Screen != 0 && (Screen & (Screen - 1)) == 0; }
-
-namespace {
+bool Alone(uint16_t Screen) { return Screen != 0 && (Screen & (Screen - 1)) == 0; }
 
 // Moves the particles Begin..End-1 of the store one tick (those alive) and screens each
 // moved step against every quad, into B. Each component is a contiguous array and every
@@ -138,6 +138,7 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, size_t 
       B.Screen[k] |= MayCount(sign * d[k], sign * (atPlane - p[k]), B.Stp[k]) ? bit : 0;
   }
 }
+
 // Sorts the moved particles with one candidate quad by that quad.
 void SortAlone(size_t N, TStepBlock& B) {
   for (int q = 0; q < PlaneCount; ++q) B.AloneCount[q] = 0;
@@ -387,7 +388,7 @@ void cParticMan::ComeToRest(size_t I, TVertex Hit, double Stp) {
 
 // CheckCollision of particle I, whose step is K of block B, reading and writing only what
 // the outcome needs: nothing when no crossing counts, the few rest values when it comes to
-// rest (the common case of particles lying on a quad), the whole particle when it bounces.
+// rest, the whole particle when it bounces.
 void cParticMan::Collide(size_t I, const TStepBlock& B, size_t K) {
   double bestT;
   TVertex hit;

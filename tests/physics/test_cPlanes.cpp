@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
+#include <utility>
 
 #include "physics/cPlanes.h"
 
@@ -225,10 +228,11 @@ TEST(Planes, RestingParticleDoesNotSinkThrough) {
   }
 }
 
-// The screen in front of the exact test may only drop quads that could not count: steps of
-// every length and direction, ending on, just short of, just past and far from a tilted and
-// an axis-aligned quad, including T exactly at PlaneEps, at 0 and at -Stp.
-TEST(MayCross, NeverDropsACountedCrossing) {
+// Steps of every length and direction, ending on, just short of, just past and far from a
+// tilted and an axis-aligned quad, including T exactly at PlaneEps, at 0 and at -Stp: Check
+// gets each quad and step.
+template <class F>
+void ForEachCrossingCase(F Check) {
   TPlane4 flat = Floor();
   TPlane4 tilted = flat;
   const double s = std::sqrt(0.5);
@@ -238,7 +242,6 @@ TEST(MayCross, NeverDropsACountedCrossing) {
   tilted.Sides = {V(1, 0, 0), V(0, -s, -s), V(-1, 0, 0), V(0, s, s)};
   std::mt19937_64 rng(5);
   std::uniform_real_distribution<double> u(-1, 1);
-  int counted = 0, screened = 0;
   for (const TPlane4& q : {flat, tilted})
     for (int k = 0; k < 200000; ++k) {
       TVertex dir = VecNormalize(V(u(rng), u(rng), u(rng)));
@@ -251,17 +254,47 @@ TEST(MayCross, NeverDropsACountedCrossing) {
       const TVertex across = VecCross(q.Normal, V(1, 0, 0));  // the second in-plane axis
       const TVertex hitOnPlane = VecAdd(q.Point, VecAdd(V(u(rng) * 1.2, 0, 0), VecScale(across, u(rng) * 1.2)));
       const TVertex pos = VecSub(hitOnPlane, VecScale(dir, t));
-      double tOut;
-      TVertex hit;
-      bool front = false;
-      const bool cross = IntersectPlane4(q, pos, dir, -stp, tOut, hit, front) && front;
-      counted += cross;
-      const bool kept = MayCross(q, pos.X, pos.Y, pos.Z, dir.X, dir.Y, dir.Z, stp);
-      screened += !kept;
-      if (cross) {
-        ASSERT_TRUE(kept) << "k " << k << " T " << tOut << " Stp " << stp;
-      }
+      Check(q, pos, dir, stp);
     }
+}
+
+// The screen in front of the exact test may only drop quads that could not count.
+TEST(MayCross, NeverDropsACountedCrossing) {
+  int counted = 0, screened = 0;
+  ForEachCrossingCase([&](const TPlane4& q, TVertex pos, TVertex dir, double stp) {
+    double tOut;
+    TVertex hit;
+    bool front = false;
+    const bool cross = IntersectPlane4(q, pos, dir, -stp, tOut, hit, front) && front;
+    counted += cross;
+    const bool kept = MayCross(q, pos.X, pos.Y, pos.Z, dir.X, dir.Y, dir.Z, stp);
+    screened += !kept;
+    if (cross) {
+      ASSERT_TRUE(kept) << "T " << tOut << " Stp " << stp;
+    }
+  });
   EXPECT_GT(counted, 10000);   // the cases do reach the boundaries
   EXPECT_GT(screened, 100000);  // and the screen does drop most of the others
+}
+
+// The branch-free test of a lone candidate quad gives FirstCrossing's verdict, T and crossing
+// point, bit for bit.
+TEST(CountsAlone, AgreesWithFirstCrossing) {
+  int counted = 0;
+  ForEachCrossingCase([&](const TPlane4& q, TVertex pos, TVertex dir, double stp) {
+    cPlaneMan pm;
+    pm.AddPlane(3, q);
+    double wantT, gotT;
+    TVertex wantHit, gotHit;
+    const bool want = pm.FirstCrossing(pos, dir, stp, 1u << 3, wantT, wantHit) == 3;
+    const bool got = CountsAlone(q, pos, dir, stp, gotT, gotHit);
+    counted += want;
+    ASSERT_EQ(got, want) << "Stp " << stp;
+    if (want) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(gotT), std::bit_cast<uint64_t>(wantT));
+      for (auto [g, w] : {std::pair{gotHit.X, wantHit.X}, {gotHit.Y, wantHit.Y}, {gotHit.Z, wantHit.Z}})
+        ASSERT_EQ(std::bit_cast<uint64_t>(g), std::bit_cast<uint64_t>(w));
+    }
+  });
+  EXPECT_GT(counted, 10000);
 }
