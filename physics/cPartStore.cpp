@@ -109,6 +109,21 @@ void cPartStore::Reserve(size_t N) {
     if (Held(c)) Move[c].reserve(room);
 }
 
+namespace {
+template <class T>
+std::pair<void*, size_t> Room(TBigArray<T>& Items, size_t N) {
+  return {Items.data() + Items.size(), std::min(N, Items.capacity() - Items.size()) * sizeof(T)};
+}
+}  // namespace
+
+std::vector<std::pair<void*, size_t>> cPartStore::NextSlots(size_t N) {
+  std::vector<std::pair<void*, size_t>> slots{Room(Life, N), Room(Def, N), Room(StepFrom, N),
+                                              Room(RestColoured, N)};
+  for (int c = 0; c < mcAlways; ++c)
+    if (Held(c)) slots.push_back(Room(Move[c], N));
+  return slots;
+}
+
 void cPartStore::AppendBorn(const TParticle& Born, const TVertex* Speeds, size_t N) {
   if (Empty()) FAccelShared = true, FSharedAccel = Born.Move.Accel;
   AdmitAccel(Born.Move.Accel);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/uTypes.h"
@@ -93,6 +94,9 @@ class cPartStore {
   // Makes room for N more particles, growing at least geometrically. Throws std::bad_alloc
   // when the memory cannot be had; the stored particles stay as they were.
   void Reserve(size_t N);
+  // Where the next N appended particles will be written, array by array (the reserved room,
+  // at most N particles of it): what BigPrefault can prepare ahead of a burst.
+  std::vector<std::pair<void*, size_t>> NextSlots(size_t N);
   // Appends N newborn particles in order, each like Born but with velocity Speeds[k], and
   // BakSpd, Dir and Stp of that velocity. Call Reserve(N) first, then appending cannot fail.
   void AppendBorn(const TParticle& Born, const TVertex* Speeds, size_t N);

@@ -21,6 +21,9 @@ namespace {
 constexpr int PurgeEvery = 5;              // ticks between purges of dead particles
 constexpr size_t StepBlock = 256;   // particles moved and screened together, kept in cache
 constexpr size_t EmitBatch = 4096;  // particles made outside the lock, then stored in one hold
+// Births from which a helper thread prepares the memory: a smaller burst costs less than
+// starting the thread.
+constexpr size_t MinBurstPrefault = 50000;
 
 // Forced inline: the stepping loop vectorises only when nothing in it is a call.
 #define SF_INLINE inline __attribute__((always_inline))
@@ -410,7 +413,13 @@ void cParticMan::CreatePartics() {
   // Default rounding mode: nearest, halves to even. The fraction is dropped, not carried.
   double left = std::nearbyint(static_cast<double>(EffectDef._PartCount));
   EffectDef._PartCount = 0;
-  ReserveFor(left);
+  // A helper prepares the burst's memory while this thread draws the velocities.
+  std::jthread prefault;
+  const auto slots = ReserveFor(left);
+  if (StepThreads > 1 && left >= double(MinBurstPrefault))
+    prefault = std::jthread([slots] {
+      for (const auto& [at, bytes] : slots) BigPrefault(at, bytes);
+    });
   std::vector<TVertex> batch;
   while (left > 0) {
     // One particle beyond the room is still made (and refused), as the particle-by-particle
@@ -426,14 +435,17 @@ void cParticMan::CreatePartics() {
   }
 }
 
-void cParticMan::ReserveFor(double Births) {
+std::vector<std::pair<void*, size_t>> cParticMan::ReserveFor(double Births) {
   std::lock_guard lock(FCriticalSection1);
   const double room = static_cast<double>(MaxLive - std::min(MaxLive, Store.Count()));
+  const auto births = static_cast<size_t>(std::min(Births, room));
   try {
-    Store.Reserve(static_cast<size_t>(std::min(Births, room)));  // one growth for a whole burst
+    Store.Reserve(births);  // one growth for a whole burst
   } catch (const std::bad_alloc&) {
     // Each batch tries again for its own share, and reports what cannot be stored.
+    return {};
   }
+  return Store.NextSlots(births);
 }
 
 size_t cParticMan::Room() {

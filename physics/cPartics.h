@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/uTypes.h"
@@ -129,7 +130,8 @@ class cParticMan {
   void Settle(size_t I, const TStepBlock& B, size_t K);
   void ComeToRest(size_t I, TVertex Hit, double Stp);
   void CreatePartics();
-  void ReserveFor(double Births);
+  // Makes room for a burst; where its particles will be written (none when it failed).
+  std::vector<std::pair<void*, size_t>> ReserveFor(double Births);
   size_t Room();  // particles the bound still admits
   // Stores newborns with these velocities; false when not all fit.
   bool StoreParticles(const std::vector<TVertex>& Batch);

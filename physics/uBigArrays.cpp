@@ -37,3 +37,9 @@ void BigFree(void* P, size_t Bytes) {
   else
     munmap(P, Bytes);
 }
+
+void BigPrefault(void* P, size_t Bytes) {
+  const auto start = reinterpret_cast<uintptr_t>(P) & ~(PageSize - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(P) + Bytes;
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}

@@ -17,6 +17,10 @@ constexpr size_t BigBlock = size_t{1} << 21;
 void* BigAllocate(size_t Bytes);
 // Bytes must be what the block was allocated with.
 void BigFree(void* P, size_t Bytes);
+// Has the system back the pages of P..P+Bytes-1 with writable memory now, changing no byte of
+// it: the cost of the first writes (clearing fresh pages) moves to the calling thread, so
+// another thread can take it while this one computes what it will write. Advice only.
+void BigPrefault(void* P, size_t Bytes);
 
 template <class T>
 struct TBigAlloc {
