@@ -26,22 +26,7 @@ class LandGL : public ::testing::Test {
   }
 
   // The start camera's view of the room, lit by the room light.
-  void PlaceStartCamera() {
-    glViewport(0, 0, Window.Width(), Window.Height());
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(35, double(Window.Width()) / Window.Height(), 0.5, 5000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(0, -2000, 500, 0, -1702.92, 458.25, 0, 0, 1);
-    const GLfloat position[] = {-800, -1500, 700, 1}, white[] = {1, 1, 1, 1};
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
+  void PlaceStartCamera() { Window.LookAt(0, -2000, 500, 0, -1702.92, 458.25); }
 
   static GLint Integer(GLenum What) {
     GLint v[2] = {};

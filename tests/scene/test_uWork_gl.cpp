@@ -27,23 +27,8 @@ class SceneGL : public ::testing::Test {
     ASSERT_TRUE(Recorder.Messages.empty()) << Recorder.Messages.front().Text;
   }
 
-  // Looks at the cube and the panel from in front, lit by one white light.
-  void PlaceCamera() {
-    glViewport(0, 0, Window.Width(), Window.Height());
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(35, double(Window.Width()) / Window.Height(), 0.5, 5000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(100, -900, 300, 100, 0, 100, 0, 0, 1);
-    const GLfloat position[] = {-800, -1500, 700, 1}, white[] = {1, 1, 1, 1};
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
+  // Looks at the cube and the panel from in front.
+  void PlaceCamera() { Window.LookAt(100, -900, 300, 100, 0, 100); }
 
   int LitPixels() {
     PlaceCamera();

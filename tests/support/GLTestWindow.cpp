@@ -1,6 +1,7 @@
 #include "tests/support/GLTestWindow.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include "platform/uWindow.h"
 
@@ -76,3 +77,21 @@ int TGLTestWindow::CountLitPixels() const {
 }
 
 void TGLTestWindow::Swap() { SDL_GL_SwapWindow(FWindow); }
+
+void TGLTestWindow::LookAt(double EyeX, double EyeY, double EyeZ, double CentreX, double CentreY,
+                           double CentreZ) const {
+  glViewport(0, 0, FWidth, FHeight);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(35, double(FWidth) / FHeight, 0.5, 5000);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(EyeX, EyeY, EyeZ, CentreX, CentreY, CentreZ, 0, 0, 1);
+  const GLfloat position[] = {-800, -1500, 700, 1}, white[] = {1, 1, 1, 1};
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glLightfv(GL_LIGHT0, GL_POSITION, position);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}

@@ -54,6 +54,9 @@ class TGLTestWindow {
   TPixel ReadPixel(int X, int Y) const;  // X, Y from the bottom-left corner
   // How many pixels of the window are not the clear colour black.
   int CountLitPixels() const;
+  // Clears the window and looks from Eye at Centre as the program's camera does (35 degree
+  // field of view, near 0.5, far 5000, Z up), lit by one white light where the room light is.
+  void LookAt(double EyeX, double EyeY, double EyeZ, double CentreX, double CentreY, double CentreZ) const;
   void Swap();
 
  private:
