@@ -190,7 +190,7 @@ SF_INLINE void CrossAloneBody(const cPartStore& S, const cPlaneMan& Planes, size
 // sanitizer's runtime is up.
 SF_MOVE_AND_SCREEN(MoveAndScreenBaseline, )
 SF_MOVE_AND_SCREEN(MoveAndScreenAvx2, __attribute__((target("avx2"))))
-SF_MOVE_AND_SCREEN(MoveAndScreenAvx512, __attribute__((target("avx512f,prefer-vector-width=512"))))
+SF_MOVE_AND_SCREEN(MoveAndScreenAvx512, __attribute__((target("avx512f"))))
 #undef SF_MOVE_AND_SCREEN
 
 using TMoveAndScreen = void (*)(cPartStore&, const cPlaneMan&, size_t, size_t, TStepBlock&);
