@@ -70,8 +70,8 @@ TStepIsa BestStepIsa();  // the widest this processor runs
 // Stepping threads by default: the machine's cores, at most two (the tick and one helper).
 int DefaultStepThreads();
 // Fewer live particles than this per thread are stepped on fewer threads: waking a helper
-// costs more than it saves.
-constexpr size_t DefaultMinPerThread = 20000;
+// costs more than it saves (a wake-up costs tens of microseconds, about a thousand particles).
+constexpr size_t DefaultMinPerThread = 5000;
 
 class cParticMan {
  public:
