@@ -104,8 +104,8 @@ class cPartStore {
   void RemoveDead();
   void Clear();
 
-  // The tick length the next steps are made with. The direction and length of a step not
-  // owned are derived with the tick length of the latest step, so a change first stores them.
+  // The tick length the next steps are made with. The direction and length of a step that
+  // follow from BakSpd follow with the tick length of that step, so a change first stores them.
   void SetStepDt(double Dt);
   double StepDt() const { return FStepDt; }
 
