@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/uTicks.h"
@@ -311,4 +312,29 @@ TEST_F(Partics, SteadyFountainReusesSlots) {
   EXPECT_EQ(pm.PartCapacity(), capacityAt20);
   EXPECT_LE(most, 40u);
   EXPECT_LE(pm.PartCapacity(), 2 * most);
+}
+
+// A burst large enough for its memory to be prepared by a helper thread, stepped on two
+// threads, holds exactly the particles the plain emission and move make from the same seed.
+TEST_F(Partics, LargeBurstOnTwoThreadsIsTheFreshParticlesMovedOnce) {
+  constexpr size_t n = 120000;
+  pm.SetStepThreads(2, 1);
+  const TEffDef e = Effect(EffExplosion, static_cast<float>(n));
+  RandomSeed(11);
+  pm.CreateEffect(e);
+  pm.Update();
+  const auto parts = Snapshot(pm);
+  ASSERT_EQ(parts.size(), n);
+  RandomSeed(11);
+  for (size_t i = 0; i < n; ++i) {
+    TParticle want = NewParticle(e);
+    --want.Move.Life;
+    MoveParticle(want.Move);
+    const TMoveInfo& got = parts[i].Move;
+    ASSERT_EQ(got.Life, want.Move.Life);
+    for (auto [g, w] : {std::pair{got.CurPos, want.Move.CurPos}, {got.Speed, want.Move.Speed},
+                        {got.BakSpd, want.Move.BakSpd}, {got.Dir, want.Move.Dir}})
+      ASSERT_TRUE(g.X == w.X && g.Y == w.Y && g.Z == w.Z) << "particle " << i;
+    ASSERT_EQ(got.Stp, want.Move.Stp) << "particle " << i;
+  }
 }
