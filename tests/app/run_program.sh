@@ -42,9 +42,16 @@ for _ in $(seq 100); do
 done
 [ -n "$main" ] || fail "the main window did not appear"
 settings=$(xdotool search --name "^Effect settings$" | head -1)
-sleep 3
+# Software rendering on a busy machine can take a while for the first frames: poll.
+lit=0
+for _ in $(seq 15); do
+  sleep 1
+  shot 01-start
+  awk "BEGIN { exit !($(brightness 01-start) > 0.05) }" && { lit=1; break; }
+done
+[ "$lit" -eq 1 ] || fail "the first picture is black"
+sleep 1
 shot 01-start
-awk "BEGIN { exit !($(brightness 01-start) > 0.05) }" || fail "the first picture is black"
 
 # The arrow keys fly the camera: the picture and the read-out change.
 xdotool windowfocus --sync "$main"
@@ -74,13 +81,19 @@ sleep 1.2
 shot 06-particles
 [ "$(differ 05-before-preset 06-particles)" -gt 2000 ] || fail "the preset drew no particles"
 [ "$(crop_differ 05-before-preset 06-particles "$button")" -gt 20 ] || fail "the Play button did not change"
-sleep 7.5  # a five-second life, then the purge
-shot 07-completed
-[ "$(crop_differ 05-before-preset 07-completed "$button")" -lt 20 ] || fail "the Play button did not return to Play"
+sleep 5  # a five-second life, then the purge
+back=0
+for _ in $(seq 15); do
+  sleep 1
+  shot 07-completed
+  [ "$(crop_differ 05-before-preset 07-completed "$button")" -lt 20 ] && { back=1; break; }
+done
+[ "$back" -eq 1 ] || fail "the Play button did not return to Play"
 
 # F4 writes the built-in route beside the program and loads it; F5 flies it.
 xdotool windowfocus --sync "$main"
-xdotool key F4; sleep 0.5
+xdotool key F4
+for _ in $(seq 20); do [ -e "$work/Route.txt" ] && break; sleep 0.25; done
 cmp -s "$work/Route.txt" "$route" || fail "Route.txt differs from the built-in route"
 xdotool key F7 F5; sleep 0.3
 shot 08-route-start
