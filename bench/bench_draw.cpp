@@ -39,8 +39,7 @@ TGLTestWindow& Window() {
 cParticMan& Burst(size_t N) {
   static const cPlaneMan planes = [] {
     cPlaneMan p;
-    const auto quads = RoomQuads();
-    for (int i = 0; i < PlaneCount; ++i) p.AddPlane(i, quads[i]);
+    AddRoomQuads(p);
     return p;
   }();
   static std::map<size_t, std::unique_ptr<cParticMan>> made;

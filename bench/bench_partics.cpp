@@ -25,8 +25,7 @@ constexpr int TimedTicks = 100;   // nothing dies meanwhile: the life is 6000 ti
 const cPlaneMan& Room() {
   static const cPlaneMan planes = [] {
     cPlaneMan p;
-    const auto quads = RoomQuads();
-    for (int i = 0; i < PlaneCount; ++i) p.AddPlane(i, quads[i]);
+    AddRoomQuads(p);
     return p;
   }();
   return planes;

@@ -62,6 +62,11 @@ std::array<TPlane4, PlaneCount> RoomQuads() {
   }};
 }
 
+void AddRoomQuads(cPlaneMan& Planes) {
+  const auto quads = RoomQuads();
+  for (int i = 0; i < PlaneCount; ++i) Planes.AddPlane(i, quads[i]);
+}
+
 cWork::cWork(TCtrl& Ctrl, std::atomic<bool>& FixedCam, TPostMessage Post)
     : Ctrl(Ctrl), FixedCam(FixedCam), Post(std::move(Post)) {
   // The plane manager comes first: the particle manager keeps a reference to it.
@@ -70,8 +75,7 @@ cWork::cWork(TCtrl& Ctrl, std::atomic<bool>& FixedCam, TPostMessage Post)
   fParticMan->OnEffWaiting = [this](cParticMan& s) { EffWaitingHandler(s); };
   fParticMan->OnEffCompleted = [this](cParticMan& s) { EffCompletedHandler(s); };
   fParticMan->OnEffOutOfMemory = [this](cParticMan& s) { EffOutOfMemoryHandler(s); };
-  const auto quads = RoomQuads();
-  for (int i = 0; i < PlaneCount; ++i) fPlaneMan->AddPlane(i, quads[i]);
+  AddRoomQuads(*fPlaneMan);
   PlaneMan = fPlaneMan.get();
   ParticMan = fParticMan.get();
 }

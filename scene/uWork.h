@@ -23,6 +23,8 @@ constexpr int CellCount = 10;
 // and four sides, the panel's upper and lower faces. The left wall, the walls at Y = +-1000
 // and the cube's bottom have none.
 std::array<TPlane4, PlaneCount> RoomQuads();
+// Registers the room's quads with Planes, each in its slot.
+void AddRoomQuads(cPlaneMan& Planes);
 
 class cWork {
  public:

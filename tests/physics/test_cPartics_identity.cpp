@@ -39,8 +39,7 @@ std::vector<int> PresetTags() {
 const cPlaneMan& Room() {
   static const cPlaneMan planes = [] {
     cPlaneMan p;
-    const auto quads = RoomQuads();
-    for (int i = 0; i < PlaneCount; ++i) p.AddPlane(i, quads[i]);
+    AddRoomQuads(p);
     return p;
   }();
   return planes;

@@ -10,8 +10,7 @@ TVertex V(double X, double Y, double Z) { return MakeVertex(X, Y, Z); }
 struct RoomQuadsTest : testing::Test {
   cPlaneMan pm;
   void SetUp() override {
-    const auto quads = RoomQuads();
-    for (int i = 0; i < PlaneCount; ++i) pm.AddPlane(i, quads[i]);
+    AddRoomQuads(pm);
   }
   // Moves a particle that sticks at first contact in a straight step from From to To.
   TVertex Drop(TVertex From, TVertex To) {
@@ -110,8 +109,7 @@ TEST_F(RoomQuadsTest, OpenSidesAndTheCubeBottomLetParticlesThrough) {
 // room, inside the cube, or under the panel's upper face from above.
 TEST(RoomQuads, ExplosionStaysOutOfTheSolids) {
   cPlaneMan planes;
-  const auto quads = RoomQuads();
-  for (int i = 0; i < PlaneCount; ++i) planes.AddPlane(i, quads[i]);
+  AddRoomQuads(planes);
   cParticMan pm(planes);
   RandomSeed(11);
   TEffDef e;
