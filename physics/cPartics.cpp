@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <new>
 #include <thread>
@@ -63,17 +64,38 @@ SF_INLINE TStep Integrate(TVertex V, TVertex Accel, TVertex Pos, double Dt) {
 
 }  // namespace
 
+// The block's particles whose velocity is not a known one, copied side by side.
+struct TStepScratch {
+  double Sx[StepBlock], Sy[StepBlock], Sz[StepBlock], Ax[StepBlock], Ay[StepBlock], Az[StepBlock];
+  double Px[StepBlock], Py[StepBlock], Pz[StepBlock], Bx[StepBlock], By[StepBlock], Bz[StepBlock];
+  double DirX[StepBlock], DirY[StepBlock], DirZ[StepBlock], Stp[StepBlock];
+  TStepFrom From[StepBlock];
+  uint16_t Screen[StepBlock];
+};
+
+namespace {
+// Rows of TStepBlock::ByQuad after the quads' own: moved particles with several candidate
+// quads, and those with none (not moved, or no quad may count).
+constexpr int SeveralRow = PlaneCount;
+constexpr int NoneRow = PlaneCount + 1;
+}  // namespace
+
 // One block of particles as the stepping loop leaves it: which ones moved, their steps'
 // directions and lengths (the store derives these from BakSpd, so they live here only while
 // the block is screened), and the screen's verdict.
 struct TStepBlock {
   double DirX[StepBlock], DirY[StepBlock], DirZ[StepBlock], Stp[StepBlock];
   uint8_t Moved[StepBlock];
+  uint8_t Unknown[StepBlock];  // alive, with a velocity that is not a known one
+  uint16_t Index[StepBlock];   // the unknown ones' slots, while copied into Scratch
+  TStepScratch Scratch;
   uint16_t Screen[StepBlock];  // bit n: MayCross for slot n
-  // The moved particles with exactly one candidate quad, by quad (their index in the block).
-  uint16_t Alone[PlaneCount][StepBlock];
-  size_t AloneCount[PlaneCount];
-  // What CountsAlone made of each of those, by index in the block.
+  // The particles by candidate quads (their index in the block): with exactly one, by that
+  // quad (most collisions are particles lying on one quad, resolved together several per
+  // instruction), then SeveralRow and NoneRow.
+  uint16_t ByQuad[PlaneCount + 2][StepBlock];
+  uint32_t ByQuadCount[PlaneCount + 2];
+  // What CountsAlone made of those with one, by index in the block.
   double HitX[StepBlock], HitY[StepBlock], HitZ[StepBlock];
   uint8_t Counts[StepBlock];
   uint8_t Slow[StepBlock];  // BakSpd at or below StopSpeed: rests whatever its bounce factor
@@ -81,75 +103,268 @@ struct TStepBlock {
 
 namespace {
 
-// One candidate quad only: most collisions are particles lying on one quad, and these are
-// resolved together, several per instruction.
-bool Alone(uint16_t Screen) { return Screen != 0 && (Screen & (Screen - 1)) == 0; }
+// A step the tick works out once for every particle with that very velocity: Integrate's
+// result depends on the velocity alone while the acceleration is shared and the tick length
+// fixed, so a particle whose velocity has these bits gets the same bits by lookup.
+struct TKnownStep {
+  uint64_t Key[3];  // the velocity's bits
+  TVertex Speed, D, Dir;
+  double Stp;
+  uint32_t Quads;  // the quads the screen may let through for this direction (FacingQuads)
+};
+// A particle lying on a quad goes through two velocities only, tick after tick: zero, as
+// coming to rest leaves it, and one tick's pull from zero, after which it touches the quad
+// and rests again. At rest the integrator, the dearest part of a step, would be all waste.
+struct TKnownSteps {
+  bool On = false;  // only while the acceleration is shared
+  TKnownStep Step[2];
+};
 
-// Moves the particles Begin..End-1 of the store one tick (those alive) and screens each
-// moved step against every quad, into B. Each component is a contiguous array and every
-// particle is independent, so the compiler steps several particles per instruction; it is
-// built once per instruction set below.
-template <bool AccelShared>
-SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, size_t Begin,
-                                 size_t End, TStepBlock& B) {
-  const double dt = S.StepDt();
-  const size_t n = End - Begin;
-  uint16_t* life = S.Life.data() + Begin;
-  TStepFrom* from = S.StepFrom.data() + Begin;
-  const auto at = [&S, Begin](int C) { return S.Move[C].data() + Begin; };
-  double *sx = at(mcSpeedX), *sy = at(mcSpeedY), *sz = at(mcSpeedZ);
-  // While shared, the acceleration arrays are empty.
-  const double *ax = AccelShared ? nullptr : at(mcAccelX), *ay = AccelShared ? nullptr : at(mcAccelY),
-               *az = AccelShared ? nullptr : at(mcAccelZ);
-  const TVertex shared = S.SharedAccel();
-  double *px = at(mcPosX), *py = at(mcPosY), *pz = at(mcPosZ);
-  double *bx = at(mcBakX), *by = at(mcBakY), *bz = at(mcBakZ);
-  // A dead particle keeps every value: selecting the old one keeps the loop branch-free.
-  const auto put = [](auto& To, bool Live, auto New) { To = Live ? New : To; };
-#pragma GCC ivdep
-  for (size_t k = 0; k < n; ++k) {
-    const bool live = life[k] > 0;
-    B.Moved[k] = live;
-    life[k] = static_cast<uint16_t>(life[k] - live);
-    const TVertex v{sx[k], sy[k], sz[k]};
-    const TVertex accel = AccelShared ? shared : TVertex{ax[k], ay[k], az[k]};
-    const TStep s = Integrate(v, accel, {px[k], py[k], pz[k]}, dt);
-    put(px[k], live, s.Pos.X), put(py[k], live, s.Pos.Y), put(pz[k], live, s.Pos.Z);
-    put(bx[k], live, v.X), put(by[k], live, v.Y), put(bz[k], live, v.Z);
-    put(sx[k], live, s.Speed.X), put(sy[k], live, s.Speed.Y), put(sz[k], live, s.Speed.Z);
-    put(from[k], live, spBakSpd);
-    B.DirX[k] = s.Dir.X, B.DirY[k] = s.Dir.Y, B.DirZ[k] = s.Dir.Z, B.Stp[k] = s.Stp;
+// The screen's Den for a quad: along its axis when its normal is one (NormalAxis), else in full.
+SF_INLINE double ScreenDen(const TPlane4& Plane, int Axis, double DirX, double DirY, double DirZ) {
+  const TVertex& n = Plane.Normal;
+  switch (Axis) {
+    case 0: return n.X * DirX;
+    case 1: return n.Y * DirY;
+    case 2: return n.Z * DirZ;
+    default: return DirX * n.X + DirY * n.Y + DirZ * n.Z;
   }
-  for (size_t k = 0; k < n; ++k) B.Screen[k] = 0;
-  const double* pos[3] = {px, py, pz};
-  const double* dir[3] = {B.DirX, B.DirY, B.DirZ};
+}
+
+// The quads a step in direction Dir moves against: whatever the position, MayCount lets no
+// other through (its first test, on Den alone).
+uint32_t FacingQuads(const cPlaneMan& Planes, TVertex Dir) {
+  uint32_t quads = 0;
   for (int q = 0; q < PlaneCount; ++q) {
+    const TPlane4& plane = Planes.Planes[q];
+    if (ScreenDen(plane, NormalAxis(plane), Dir.X, Dir.Y, Dir.Z) < -PlaneEps) quads |= 1u << q;
+  }
+  return quads;
+}
+
+TKnownSteps KnownSteps(const cPartStore& S, const cPlaneMan& Planes) {
+  TKnownSteps known;
+  if (!S.AccelShared()) return known;
+  known.On = true;
+  TVertex v{};  // as PutAtRest leaves it
+  for (TKnownStep& step : known.Step) {
+    const TStepShape shape = StepShape(v, S.StepDt());
+    step.Key[0] = std::bit_cast<uint64_t>(v.X);
+    step.Key[1] = std::bit_cast<uint64_t>(v.Y);
+    step.Key[2] = std::bit_cast<uint64_t>(v.Z);
+    step.Speed = Integrate(v, S.SharedAccel(), {}, S.StepDt()).Speed;
+    step.D = shape.D, step.Dir = shape.Dir, step.Stp = shape.Stp;
+    step.Quads = FacingQuads(Planes, shape.Dir);
+    v = step.Speed;
+  }
+  return known;
+}
+
+// Where the integrator reads and writes a run of particles: the store's arrays from one
+// index on, or a block's scratch copy of some of them.
+struct TMoveRun {
+  double *Sx, *Sy, *Sz;
+  const double *Ax, *Ay, *Az;  // unused while the acceleration is shared
+  double *Px, *Py, *Pz, *Bx, *By, *Bz;
+  TStepFrom* From;
+  double *DirX, *DirY, *DirZ, *Stp;  // the step's shape, for the screen
+};
+
+// A dead or skipped particle keeps every value: selecting the old one keeps loops branch-free.
+template <class T, class U>
+SF_INLINE void Put(T& To, bool Go, U New) { To = Go ? static_cast<T>(New) : To; }
+// Put(From, Go, spBakSpd), as a mask: as one selection more, it would keep the compiler from
+// stepping several particles per instruction.
+static_assert(spBakSpd == 0);
+SF_INLINE void PutBakSpd(TStepFrom& From, bool Go) { From = static_cast<TStepFrom>(From & (Go ? 0 : 0xFF)); }
+
+// Integrates the first N particles of R: with Aging, those alive (counting down their life
+// and marking them in Moved), else all. Each component is a contiguous array and every
+// particle independent, so the compiler steps several particles per instruction (with the
+// pointers and constants in locals, which it knows no store changes).
+template <bool AccelShared, bool Aging>
+SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, uint8_t* Moved,
+                            TVertex Shared, double Dt) {
+  double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *px = R.Px, *py = R.Py, *pz = R.Pz;
+  double *bx = R.Bx, *by = R.By, *bz = R.Bz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ, *stp = R.Stp;
+  const double *ax = R.Ax, *ay = R.Ay, *az = R.Az;
+  TStepFrom* from = R.From;
+#pragma GCC ivdep
+  for (size_t k = 0; k < N; ++k) {
+    bool go = true;
+    if constexpr (Aging) {
+      go = Life[k] > 0;
+      Moved[k] = go;
+      Life[k] = static_cast<uint16_t>(Life[k] - go);
+    }
+    const TVertex v{sx[k], sy[k], sz[k]};
+    const TVertex accel = AccelShared ? Shared : TVertex{ax[k], ay[k], az[k]};
+    const TStep s = Integrate(v, accel, {px[k], py[k], pz[k]}, Dt);
+    Put(px[k], go, s.Pos.X), Put(py[k], go, s.Pos.Y), Put(pz[k], go, s.Pos.Z);
+    Put(bx[k], go, v.X), Put(by[k], go, v.Y), Put(bz[k], go, v.Z);
+    Put(sx[k], go, s.Speed.X), Put(sy[k], go, s.Speed.Y), Put(sz[k], go, s.Speed.Z);
+    PutBakSpd(from[k], go);
+    dx[k] = s.Dir.X, dy[k] = s.Dir.Y, dz[k] = s.Dir.Z, stp[k] = s.Stp;  // read only if moved
+  }
+}
+
+using TBits = uint64_t __attribute__((may_alias));  // a double's bits, read in place
+
+// Whether the velocity with these bits is Step's. One comparison per key: several would be
+// combined into branches, which do not vectorise.
+SF_INLINE bool Is(const TKnownStep& Step, uint64_t X, uint64_t Y, uint64_t Z) {
+  return ((X ^ Step.Key[0]) | (Y ^ Step.Key[1]) | (Z ^ Step.Key[2])) == 0;
+}
+
+// Marks in B.Unknown the live particles of the block at R whose velocity is not a known
+// one, and returns how many they are.
+SF_INLINE size_t MarkUnknown(const TMoveRun& R, const uint16_t* Life, size_t N,
+                             const TKnownSteps& Known, TStepBlock& B) {
+  const auto *ux = reinterpret_cast<const TBits*>(R.Sx), *uy = reinterpret_cast<const TBits*>(R.Sy),
+             *uz = reinterpret_cast<const TBits*>(R.Sz);
+  const TKnownStep k0 = Known.Step[0], k1 = Known.Step[1];
+  uint8_t* unknownAt = B.Unknown;
+  size_t unknown = 0;
+  for (size_t k = 0; k < N; ++k) {
+    const bool known = Is(k0, ux[k], uy[k], uz[k]) | Is(k1, ux[k], uy[k], uz[k]);
+    unknownAt[k] = (Life[k] > 0) & !known;
+    unknown += unknownAt[k];
+  }
+  return unknown;
+}
+
+SF_INLINE double Pick(bool First, double A, double B) { return First ? A : B; }
+
+// Ages the live particles of the block at R and steps those with a known velocity.
+SF_INLINE void StepKnown(const TMoveRun& R, uint16_t* Life, size_t N, const TKnownSteps& Known,
+                         TStepBlock& B) {
+  const auto *ux = reinterpret_cast<const TBits*>(R.Sx), *uy = reinterpret_cast<const TBits*>(R.Sy),
+             *uz = reinterpret_cast<const TBits*>(R.Sz);
+  double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *px = R.Px, *py = R.Py, *pz = R.Pz;
+  double *bx = R.Bx, *by = R.By, *bz = R.Bz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ, *stp = R.Stp;
+  TStepFrom* from = R.From;
+  uint8_t* moved = B.Moved;
+  const TKnownStep k0 = Known.Step[0], k1 = Known.Step[1];
+#pragma GCC ivdep
+  for (size_t k = 0; k < N; ++k) {
+    const bool live = Life[k] > 0;
+    moved[k] = live;
+    Life[k] = static_cast<uint16_t>(Life[k] - live);
+    const bool is0 = Is(k0, ux[k], uy[k], uz[k]);
+    const bool go = live & (is0 | Is(k1, ux[k], uy[k], uz[k]));
+    Put(bx[k], go, sx[k]), Put(by[k], go, sy[k]), Put(bz[k], go, sz[k]);
+    Put(px[k], go, px[k] + Pick(is0, k0.D.X, k1.D.X));
+    Put(py[k], go, py[k] + Pick(is0, k0.D.Y, k1.D.Y));
+    Put(pz[k], go, pz[k] + Pick(is0, k0.D.Z, k1.D.Z));
+    Put(sx[k], go, Pick(is0, k0.Speed.X, k1.Speed.X));
+    Put(sy[k], go, Pick(is0, k0.Speed.Y, k1.Speed.Y));
+    Put(sz[k], go, Pick(is0, k0.Speed.Z, k1.Speed.Z));
+    PutBakSpd(from[k], go);
+    dx[k] = Pick(is0, k0.Dir.X, k1.Dir.X), dy[k] = Pick(is0, k0.Dir.Y, k1.Dir.Y);
+    dz[k] = Pick(is0, k0.Dir.Z, k1.Dir.Z), stp[k] = Pick(is0, k0.Stp, k1.Stp);
+  }
+}
+
+TMoveRun StoreRun(cPartStore& S, size_t Begin, TStepBlock& B) {
+  const auto at = [&S, Begin](int C) { return S.Move[C].data() + Begin; };
+  const bool own = !S.AccelShared();  // while shared, the acceleration arrays are empty
+  return {at(mcSpeedX), at(mcSpeedY), at(mcSpeedZ),
+          own ? at(mcAccelX) : nullptr, own ? at(mcAccelY) : nullptr, own ? at(mcAccelZ) : nullptr,
+          at(mcPosX), at(mcPosY), at(mcPosZ), at(mcBakX), at(mcBakY), at(mcBakZ),
+          S.StepFrom.data() + Begin, B.DirX, B.DirY, B.DirZ, B.Stp};
+}
+
+// Screens the steps of the first N particles of R against the quads in Quads: bit q of
+// Screen[k] is MayCross for quad q, and clear for the quads left out.
+SF_INLINE void ScreenRun(const cPlaneMan& Planes, uint32_t Quads, const TMoveRun& R, size_t N,
+                         uint16_t* Screen) {
+  const double *px = R.Px, *py = R.Py, *pz = R.Pz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ;
+  const double* stp = R.Stp;
+  for (size_t k = 0; k < N; ++k) Screen[k] = 0;
+  const double* pos[3] = {px, py, pz};
+  const double* dir[3] = {dx, dy, dz};
+  for (int q = 0; q < PlaneCount; ++q) {
+    if (!(Quads >> q & 1)) continue;
     const TPlane4& plane = Planes.Planes[q];
     const int axis = NormalAxis(plane);
     const uint16_t bit = static_cast<uint16_t>(1u << q);
     if (axis < 0) {
 #pragma GCC ivdep
-      for (size_t k = 0; k < n; ++k)
-        B.Screen[k] |= MayCross(plane, px[k], py[k], pz[k], B.DirX[k], B.DirY[k], B.DirZ[k], B.Stp[k]) ? bit : 0;
+      for (size_t k = 0; k < N; ++k)
+        Screen[k] |= MayCross(plane, px[k], py[k], pz[k], dx[k], dy[k], dz[k], stp[k]) ? bit : 0;
       continue;
     }
     const double sign = axis == 0 ? plane.Normal.X : axis == 1 ? plane.Normal.Y : plane.Normal.Z;
     const double atPlane = axis == 0 ? plane.Point.X : axis == 1 ? plane.Point.Y : plane.Point.Z;
     const double *p = pos[axis], *d = dir[axis];
 #pragma GCC ivdep
-    for (size_t k = 0; k < n; ++k)
-      B.Screen[k] |= MayCount(sign * d[k], sign * (atPlane - p[k]), B.Stp[k]) ? bit : 0;
+    for (size_t k = 0; k < N; ++k)
+      Screen[k] |= MayCount(sign * d[k], sign * (atPlane - p[k]), stp[k]) ? bit : 0;
   }
 }
 
-// Sorts the moved particles with one candidate quad by that quad.
-void SortAlone(size_t N, TStepBlock& B) {
-  for (int q = 0; q < PlaneCount; ++q) B.AloneCount[q] = 0;
+// Integrates and screens the particles marked in B.Unknown, copied side by side first, so
+// that no vector lane is spent on a particle already stepped.
+template <bool AccelShared>
+SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double Dt,
+                           const cPlaneMan& Planes, TStepBlock& B) {
+  size_t m = 0;
   for (size_t k = 0; k < N; ++k) {
-    if (!B.Moved[k] || !Alone(B.Screen[k])) continue;
-    const int q = __builtin_ctz(B.Screen[k]);
-    B.Alone[q][B.AloneCount[q]++] = static_cast<uint16_t>(k);
+    B.Index[m] = static_cast<uint16_t>(k);
+    m += B.Unknown[k];
   }
+  if (m == 0) return;
+  const uint16_t* index = B.Index;
+  TStepScratch& c = B.Scratch;
+  const TMoveRun packed{c.Sx, c.Sy, c.Sz, c.Ax, c.Ay, c.Az, c.Px, c.Py, c.Pz, c.Bx, c.By, c.Bz,
+                        c.From, c.DirX, c.DirY, c.DirZ, c.Stp};
+  double* const to[9] = {c.Sx, c.Sy, c.Sz, c.Px, c.Py, c.Pz, c.Ax, c.Ay, c.Az};
+  const double* const from[9] = {R.Sx, R.Sy, R.Sz, R.Px, R.Py, R.Pz, R.Ax, R.Ay, R.Az};
+  for (int comp = 0; comp < (AccelShared ? 6 : 9); ++comp)
+    for (size_t j = 0; j < m; ++j) to[comp][j] = from[comp][index[j]];
+  IntegrateRun<AccelShared, false>(packed, m, nullptr, nullptr, Shared, Dt);
+  ScreenRun(Planes, AllPlanes, packed, m, c.Screen);
+  double* const back[13] = {R.Sx, R.Sy, R.Sz, R.Px, R.Py, R.Pz, R.Bx, R.By, R.Bz,
+                            R.DirX, R.DirY, R.DirZ, R.Stp};
+  const double* const out[13] = {c.Sx, c.Sy, c.Sz, c.Px, c.Py, c.Pz, c.Bx, c.By, c.Bz,
+                                 c.DirX, c.DirY, c.DirZ, c.Stp};
+  for (int comp = 0; comp < 13; ++comp)
+    for (size_t j = 0; j < m; ++j) back[comp][index[j]] = out[comp][j];
+  for (size_t j = 0; j < m; ++j) R.From[index[j]] = spBakSpd, B.Screen[index[j]] = c.Screen[j];
+}
+
+// Moves the particles Begin..End-1 of the store one tick (those alive) and screens each
+// moved step, into B. Particles lying still are looked up and screened against the quads
+// their direction faces, the others integrated and screened against all. A block of mostly
+// moving particles is integrated whole, known velocities included (the lookup gives the
+// integrator's own bits, so either way the result is the same). Built once per instruction
+// set below.
+template <bool AccelShared>
+SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const TKnownSteps& Known,
+                                 size_t Begin, size_t End, TStepBlock& B) {
+  const size_t n = End - Begin;
+  const TMoveRun run = StoreRun(S, Begin, B);
+  uint16_t* life = S.Life.data() + Begin;
+  if (!Known.On || 2 * MarkUnknown(run, life, n, Known, B) > n) {
+    IntegrateRun<AccelShared, true>(run, n, life, B.Moved, S.SharedAccel(), S.StepDt());
+    ScreenRun(Planes, AllPlanes, run, n, B.Screen);
+    return;
+  }
+  StepKnown(run, life, n, Known, B);
+  ScreenRun(Planes, Known.Step[0].Quads | Known.Step[1].Quads, run, n, B.Screen);
+  StepUnknown<AccelShared>(run, n, S.SharedAccel(), S.StepDt(), Planes, B);  // their screen last
+}
+
+// Sorts the block's particles by their candidate quads into B.ByQuad. Branch-free: whether
+// a particle lying still collides this tick alternates from one particle to the next.
+void SortByQuad(size_t N, TStepBlock& B) {
+  uint32_t count[PlaneCount + 2] = {};
+  for (size_t k = 0; k < N; ++k) {
+    const uint32_t s = B.Moved[k] ? B.Screen[k] : 0;
+    const int row = s == 0 ? NoneRow : (s & (s - 1)) != 0 ? SeveralRow : __builtin_ctz(s);
+    B.ByQuad[row][count[row]++] = static_cast<uint16_t>(k);
+  }
+  std::copy(count, count + PlaneCount + 2, B.ByQuadCount);
 }
 
 // The crossings of the block's particles with one candidate quad, quad by quad: CountsAlone
@@ -162,9 +377,9 @@ SF_INLINE void CrossAloneBody(const cPartStore& S, const cPlaneMan& Planes, size
                *bz = S.Move[mcBakZ].data() + Begin;
   for (int q = 0; q < PlaneCount; ++q) {
     const TPlane4& plane = Planes.Planes[q];
-    const uint16_t* alone = B.Alone[q];
+    const uint16_t* alone = B.ByQuad[q];
 #pragma GCC ivdep
-    for (size_t j = 0; j < B.AloneCount[q]; ++j) {
+    for (size_t j = 0; j < B.ByQuadCount[q]; ++j) {
       const size_t k = alone[j];
       double t;
       TVertex hit;
@@ -178,12 +393,13 @@ SF_INLINE void CrossAloneBody(const cPartStore& S, const cPlaneMan& Planes, size
 }
 
 #define SF_MOVE_AND_SCREEN(Name, Target)                                                     \
-  Target void Name(cPartStore& S, const cPlaneMan& P, size_t Begin, size_t End, TStepBlock& B) { \
+  Target void Name(cPartStore& S, const cPlaneMan& P, const TKnownSteps& K, size_t Begin,        \
+                   size_t End, TStepBlock& B) {                                                \
     if (S.AccelShared())                                                                       \
-      MoveAndScreenBody<true>(S, P, Begin, End, B);                                            \
+      MoveAndScreenBody<true>(S, P, K, Begin, End, B);                                         \
     else                                                                                       \
-      MoveAndScreenBody<false>(S, P, Begin, End, B);                                           \
-    SortAlone(End - Begin, B);                                                                 \
+      MoveAndScreenBody<false>(S, P, K, Begin, End, B);                                        \
+    SortByQuad(End - Begin, B);                                                                \
     CrossAloneBody(S, P, Begin, B);                                                            \
   }
 // Chosen by hand rather than by the loader: a loader-time choice would run before the thread
@@ -193,7 +409,8 @@ SF_MOVE_AND_SCREEN(MoveAndScreenAvx2, __attribute__((target("avx2"))))
 SF_MOVE_AND_SCREEN(MoveAndScreenAvx512, __attribute__((target("avx512f"))))
 #undef SF_MOVE_AND_SCREEN
 
-using TMoveAndScreen = void (*)(cPartStore&, const cPlaneMan&, size_t, size_t, TStepBlock&);
+using TMoveAndScreen = void (*)(cPartStore&, const cPlaneMan&, const TKnownSteps&, size_t, size_t,
+                                TStepBlock&);
 
 bool Supported(TStepIsa Isa) {
   __builtin_cpu_init();
@@ -353,22 +570,20 @@ void cParticMan::StepParticles() {
   });
 }
 
-// Move, then collide, each particle in turn: the screen only leaves out quads that could
-// not count, and the particles are independent, so this is the plain per-particle loop.
+// Move, then collide, block by block: the screen only leaves out quads that could not count,
+// and the particles are independent (none reads another), so in whichever order the block's
+// collisions are resolved, this is the plain per-particle loop.
 void cParticMan::StepRange(size_t Begin, size_t End) {
   TStepBlock b;
   const TMoveAndScreen moveAndScreen = MoveAndScreenFor(StepIsa);
+  const TKnownSteps known = KnownSteps(Store, Planes);
   for (size_t block = Begin; block < End; block += StepBlock) {
     const size_t end = std::min(End, block + StepBlock);
-    moveAndScreen(Store, Planes, block, end, b);
-    for (size_t i = block; i < end; ++i) {
-      const size_t k = i - block;
-      if (!b.Moved[k] || !b.Screen[k]) continue;
-      if (Alone(b.Screen[k]))
-        Settle(i, b, k);
-      else
-        Collide(i, b, k);
-    }
+    moveAndScreen(Store, Planes, known, block, end, b);
+    for (int q = 0; q < PlaneCount; ++q)
+      for (uint32_t j = 0; j < b.ByQuadCount[q]; ++j) Settle(block + b.ByQuad[q][j], b, b.ByQuad[q][j]);
+    for (uint32_t j = 0; j < b.ByQuadCount[SeveralRow]; ++j)
+      Collide(block + b.ByQuad[SeveralRow][j], b, b.ByQuad[SeveralRow][j]);
   }
 }
 
