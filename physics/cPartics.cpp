@@ -74,10 +74,8 @@ struct TStepScratch {
 };
 
 namespace {
-// Rows of TStepBlock::ByQuad after the quads' own: moved particles with several candidate
-// quads, and those with none (not moved, or no quad may count).
+// The row of TStepBlock::ByQuad after the quads' own: moved particles with several candidate quads.
 constexpr int SeveralRow = PlaneCount;
-constexpr int NoneRow = PlaneCount + 1;
 }  // namespace
 
 // One block of particles as the stepping loop leaves it: which ones moved, their steps'
@@ -87,14 +85,14 @@ struct TStepBlock {
   double DirX[StepBlock], DirY[StepBlock], DirZ[StepBlock], Stp[StepBlock];
   uint8_t Moved[StepBlock];
   uint8_t Unknown[StepBlock];  // alive, with a velocity that is not a known one
-  uint16_t Index[StepBlock];   // the unknown ones' slots, while copied into Scratch
+  uint16_t Index[StepBlock];   // the unknown ones' slots while copied into Scratch, then the screened
   TStepScratch Scratch;
   uint16_t Screen[StepBlock];  // bit n: MayCross for slot n
-  // The particles by candidate quads (their index in the block): with exactly one, by that
-  // quad (most collisions are particles lying on one quad, resolved together several per
-  // instruction), then SeveralRow and NoneRow.
-  uint16_t ByQuad[PlaneCount + 2][StepBlock];
-  uint32_t ByQuadCount[PlaneCount + 2];
+  // The moved particles with candidate quads (their index in the block): with exactly one,
+  // by that quad (most collisions are particles lying on one quad, resolved together), then
+  // SeveralRow.
+  uint16_t ByQuad[SeveralRow + 1][StepBlock];
+  uint32_t ByQuadCount[SeveralRow + 1];
   // What CountsAlone made of those with one, by index in the block.
   double HitX[StepBlock], HitY[StepBlock], HitZ[StepBlock];
   uint8_t Counts[StepBlock];
@@ -355,16 +353,35 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const T
   StepUnknown<AccelShared>(run, n, S.SharedAccel(), S.StepDt(), Planes, B);  // their screen last
 }
 
-// Sorts the block's particles by their candidate quads into B.ByQuad. Branch-free: whether
-// a particle lying still collides this tick alternates from one particle to the next.
+// Whether a particle with candidate quads Screen belongs in row Row of TStepBlock::ByQuad.
+SF_INLINE bool InRow(uint32_t Screen, int Row) {
+  return Row == SeveralRow ? (Screen & (Screen - 1)) != 0 : Screen == 1u << Row;
+}
+
+// Sorts the moved particles with candidate quads into B.ByQuad. Branch-free, with every
+// count in a register: whether a particle lying still collides this tick alternates from one
+// particle to the next, and a block's particles lie on a few quads only.
 void SortByQuad(size_t N, TStepBlock& B) {
-  uint32_t count[PlaneCount + 2] = {};
+  uint16_t* screened = B.Index;  // free again after stepping
+  size_t m = 0;
   for (size_t k = 0; k < N; ++k) {
-    const uint32_t s = B.Moved[k] ? B.Screen[k] : 0;
-    const int row = s == 0 ? NoneRow : (s & (s - 1)) != 0 ? SeveralRow : __builtin_ctz(s);
-    B.ByQuad[row][count[row]++] = static_cast<uint16_t>(k);
+    screened[m] = static_cast<uint16_t>(k);
+    m += B.Moved[k] & (B.Screen[k] != 0);
   }
-  std::copy(count, count + PlaneCount + 2, B.ByQuadCount);
+  uint32_t rows = 0;
+  for (size_t j = 0; j < m; ++j) {
+    const uint32_t s = B.Screen[screened[j]];
+    rows |= (s & (s - 1)) != 0 ? 1u << SeveralRow : s;
+  }
+  for (int row = 0; row <= SeveralRow; ++row) {
+    uint32_t count = 0;
+    if (rows >> row & 1)
+      for (size_t j = 0; j < m; ++j) {
+        B.ByQuad[row][count] = screened[j];
+        count += InRow(B.Screen[screened[j]], row);
+      }
+    B.ByQuadCount[row] = count;
+  }
 }
 
 // The crossings of the block's particles with one candidate quad, quad by quad: CountsAlone
