@@ -78,11 +78,18 @@ void RandomSeedFromClock() {
 
 double RandomUniform() { return static_cast<double>(NextBits() >> 11) * 0x1.0p-53; }
 
-double RandomRange(double Lo, double Hi) { return Lo + RandomUniform() * (Hi - Lo); }
+double RandomRange(double Lo, double Hi) { return RangeAt(RandomUniform(), Lo, Hi); }
 
 TVertex RandomUnitVector() {
-  const double Z = RandomRange(-1, 1);
+  const double u1 = RandomUniform();
+  return UnitVectorAt(u1, RandomUniform());
+}
+
+double RangeAt(double U, double Lo, double Hi) { return Lo + U * (Hi - Lo); }
+
+TVertex UnitVectorAt(double U1, double U2) {
+  const double Z = RangeAt(U1, -1, 1);
   const double R = std::sqrt(1 - Z * Z);
-  const double theta = RandomRange(-std::numbers::pi, std::numbers::pi);
+  const double theta = RangeAt(U2, -std::numbers::pi, std::numbers::pi);
   return {std::cos(theta) * R, std::sin(theta) * R, Z};
 }

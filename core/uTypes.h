@@ -62,3 +62,7 @@ void RandomSeedFromClock();
 double RandomUniform();  // uniform in [0, 1)
 double RandomRange(double Lo, double Hi);
 TVertex RandomUnitVector();
+// RandomRange and RandomUnitVector made of values of RandomUniform drawn before, with the
+// same arithmetic: what lets a caller draw in order on one thread and compute on several.
+double RangeAt(double U, double Lo, double Hi);
+TVertex UnitVectorAt(double U1, double U2);

@@ -124,32 +124,36 @@ std::vector<std::pair<void*, size_t>> cPartStore::NextSlots(size_t N) {
   return slots;
 }
 
-void cPartStore::AppendBorn(const TParticle& Born, const TVertex* Speeds, size_t N) {
-  if (Empty()) FAccelShared = true, FSharedAccel = Born.Move.Accel;
-  AdmitAccel(Born.Move.Accel);
+size_t cPartStore::Grow(size_t N, TVertex Accel) {
+  if (Empty()) FAccelShared = true, FSharedAccel = Accel;
+  AdmitAccel(Accel);
   const size_t at = Count();
   Def.resize(at + N);
   Life.resize(at + N);
   StepFrom.resize(at + N);
   RestColoured.resize(at + N);
-  double* to[mcAlways];
-  double ignored[mcAlways];  // where an acceleration goes while it is shared
-  for (int c = 0; c < mcAlways; ++c) {
+  for (int c = 0; c < mcCount; ++c)
     if (Held(c)) Move[c].resize(at + N);
-    to[c] = Held(c) ? Move[c].data() + at : ignored;
-  }
-  Move[mcDirX].resize(at + N), Move[mcDirY].resize(at + N), Move[mcDirZ].resize(at + N);
-  Move[mcStp].resize(at + N);
-  // One pass, every array written once: a burst is limited by the memory it first touches.
-  for (size_t k = 0; k < N; ++k) {
-    Def[at + k] = Born.Def;
-    Life[at + k] = Born.Move.Life;
-    StepFrom[at + k] = spSpeed;
-    RestColoured[at + k] = 0;
-    TMoveInfo m = Born.Move;
-    m.Speed = m.BakSpd = Speeds[k];
-#pragma GCC unroll 16
-    for (int c = 0; c < mcAlways; ++c) to[c][Held(c) ? k : 0] = Comp(m, c);
+  return at;
+}
+
+void cPartStore::FillBorn(size_t At, const TParticle& Born, const TVertex* Speeds, size_t N) {
+  // Array after array, each a plain run of stores the compiler can widen.
+  std::fill_n(Def.data() + At, N, Born.Def);
+  std::fill_n(Life.data() + At, N, Born.Move.Life);
+  std::fill_n(StepFrom.data() + At, N, spSpeed);
+  std::fill_n(RestColoured.data() + At, N, uint8_t{0});
+  const TMoveInfo& m = Born.Move;
+  for (int c : {mcPosX, mcPosY, mcPosZ, mcAccelX, mcAccelY, mcAccelZ})
+    if (Held(c)) std::fill_n(Move[c].data() + At, N, Comp(m, c));
+  double* const speed[3] = {Move[mcSpeedX].data() + At, Move[mcSpeedY].data() + At, Move[mcSpeedZ].data() + At};
+  double* const bak[3] = {Move[mcBakX].data() + At, Move[mcBakY].data() + At, Move[mcBakZ].data() + At};
+  for (int a = 0; a < 3; ++a) {
+    double *to = speed[a], *to2 = bak[a];
+    for (size_t k = 0; k < N; ++k) {
+      const double v = a == 0 ? Speeds[k].X : a == 1 ? Speeds[k].Y : Speeds[k].Z;
+      to[k] = v, to2[k] = v;
+    }
   }
 }
 

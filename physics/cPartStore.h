@@ -97,9 +97,15 @@ class cPartStore {
   // Where the next N appended particles will be written, array by array (the reserved room,
   // at most N particles of it): what BigPrefault can prepare ahead of a burst.
   std::vector<std::pair<void*, size_t>> NextSlots(size_t N);
-  // Appends N newborn particles in order, each like Born but with velocity Speeds[k], and
-  // BakSpd, Dir and Stp of that velocity. Call Reserve(N) first, then appending cannot fail.
-  void AppendBorn(const TParticle& Born, const TVertex* Speeds, size_t N);
+  // Appends N slots for newborn particles with acceleration Accel, and returns the first.
+  // Their contents are undefined until FillBorn writes them, before the lock is released.
+  // Call Reserve(N) first; then only an acceleration unlike the stored particles' can make
+  // it allocate (and throw std::bad_alloc, the store unchanged).
+  size_t Grow(size_t N, TVertex Accel);
+  // Writes the newborns At..At+N-1 of slots Grow made, each like Born but with velocity
+  // Speeds[k], and BakSpd, Dir and Stp of that velocity. Disjoint runs may be written from
+  // several threads at once.
+  void FillBorn(size_t At, const TParticle& Born, const TVertex* Speeds, size_t N);
   // Drops every particle whose Life is 0, keeping the others in order.
   void RemoveDead();
   void Clear();

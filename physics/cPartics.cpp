@@ -21,7 +21,10 @@ cParticMan* ParticMan = nullptr;
 namespace {
 constexpr int PurgeEvery = 5;              // ticks between purges of dead particles
 constexpr size_t StepBlock = 256;   // particles moved and screened together, kept in cache
-constexpr size_t EmitBatch = 4096;  // particles made outside the lock, then stored in one hold
+// Particles drawn outside the lock, then made and stored in one hold (split over the stepping
+// threads: a hold of about a millisecond).
+constexpr size_t EmitBatch = 65536;
+constexpr size_t FillRun = 256;  // newborns made at a time before they are stored
 // Births from which a helper thread prepares the memory: a smaller burst costs less than
 // starting the thread.
 constexpr size_t MinBurstPrefault = 50000;
@@ -475,12 +478,22 @@ void MoveParticle(TMoveInfo& Move) {
   Move.Speed = s.Speed;
 }
 
-TVertex NewSpeed(const TEffDef& EffDef) {
+TSpeedDraws DrawSpeed(const TEffDef& EffDef) {
+  TSpeedDraws d;
+  if (!EffDef.ExploMode) d.Spread = RandomUniform();
+  d.Z = RandomUniform();
+  d.Theta = RandomUniform();
+  return d;
+}
+
+TVertex SpeedFrom(const TEffDef& EffDef, const TSpeedDraws& Draws) {
   // A negative random spread sends the particle the opposite way.
   const double spread =
-      EffDef.ExploMode ? EffDef.ExploExpa / 2 : (RandomUniform() - 0.5) * EffDef.ExploExpa;
-  return VecAdd(VecScale(RandomUnitVector(), spread), EffDef.IniVel);
+      EffDef.ExploMode ? EffDef.ExploExpa / 2 : (Draws.Spread - 0.5) * EffDef.ExploExpa;
+  return VecAdd(VecScale(UnitVectorAt(Draws.Z, Draws.Theta), spread), EffDef.IniVel);
 }
+
+TVertex NewSpeed(const TEffDef& EffDef) { return SpeedFrom(EffDef, DrawSpeed(EffDef)); }
 
 TParticle BornParticle(const TEffDef& EffDef, TVertex Speed) {
   const TEffDef& e = EffDef;
@@ -570,20 +583,22 @@ void cParticMan::StepParticles() {
     return;
   }
   Store.SetStepDt(TickInterval);
-  const size_t threads = std::min<size_t>(StepThreads, std::max<size_t>(count / MinPerThread, 1));
+  Split(count, StepBlock, [this](size_t Begin, size_t End) { StepRange(Begin, End); });
+}
+
+void cParticMan::Split(size_t Count, size_t Unit, const std::function<void(size_t, size_t)>& Job) {
+  const size_t threads = std::min<size_t>(StepThreads, std::max<size_t>(Count / MinPerThread, 1));
   if (threads == 1) {
-    StepRange(0, count);
+    Job(0, Count);
     return;
   }
   if (!Workers) Workers = std::make_unique<cWorkers>(StepThreads);
-  // Whole blocks per part; the parts touch disjoint particles and read only the quads.
-  const size_t blocks = (count + StepBlock - 1) / StepBlock;
+  // Whole units per part; the parts touch disjoint particles.
+  const size_t units = (Count + Unit - 1) / Unit;
   Workers->Run([&](int Part) {
     const size_t part = static_cast<size_t>(Part);
     if (part >= threads) return;
-    const size_t begin = std::min(count, blocks * part / threads * StepBlock);
-    const size_t end = std::min(count, blocks * (part + 1) / threads * StepBlock);
-    StepRange(begin, end);
+    Job(std::min(Count, units * part / threads * Unit), std::min(Count, units * (part + 1) / threads * Unit));
   });
 }
 
@@ -652,14 +667,13 @@ void cParticMan::CreatePartics() {
     prefault = std::jthread([slots] {
       for (const auto& [at, bytes] : slots) BigPrefault(at, bytes);
     });
-  std::vector<TVertex> batch;
   while (left > 0) {
-    // One particle beyond the room is still made (and refused), as the particle-by-particle
+    // One particle beyond the room is still drawn (and refused), as the particle-by-particle
     // emission does, so that the random generator advances alike.
     const size_t make = static_cast<size_t>(std::min({left, double(EmitBatch), double(Room()) + 1}));
-    batch.clear();
-    for (size_t k = 0; k < make; ++k) batch.push_back(NewSpeed(EffectDef));
-    if (!StoreParticles(batch)) {
+    Draws.resize(make);
+    for (TSpeedDraws& d : Draws) d = DrawSpeed(EffectDef);
+    if (!StoreParticles()) {
       ReportOutOfMemory();
       return;
     }
@@ -685,17 +699,26 @@ size_t cParticMan::Room() {
   return MaxLive - std::min(MaxLive, Store.Count());
 }
 
-bool cParticMan::StoreParticles(const std::vector<TVertex>& Batch) {
+bool cParticMan::StoreParticles() {
   std::lock_guard lock(FCriticalSection1);
-  const size_t fit = std::min(Batch.size(), MaxLive - std::min(MaxLive, Store.Count()));
+  const size_t fit = std::min(Draws.size(), MaxLive - std::min(MaxLive, Store.Count()));
+  const TParticle born = BornParticle(EffectDef, {});
+  size_t at = 0;
   try {
     Store.Reserve(fit);
-    // Storing an acceleration unlike the stored particles' may allocate too.
-    Store.AppendBorn(BornParticle(EffectDef, {}), Batch.data(), fit);
+    at = Store.Grow(fit, born.Move.Accel);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return fit == Batch.size();
+  Split(fit, FillRun, [&](size_t Begin, size_t End) {
+    TVertex speeds[FillRun];
+    for (size_t run = Begin; run < End; run += FillRun) {
+      const size_t n = std::min(End - run, FillRun);
+      for (size_t k = 0; k < n; ++k) speeds[k] = SpeedFrom(EffectDef, Draws[run + k]);
+      Store.FillBorn(at + run, born, speeds, n);
+    }
+  });
+  return fit == Draws.size();
 }
 
 void cParticMan::ReportOutOfMemory() {

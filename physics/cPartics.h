@@ -42,6 +42,11 @@ struct TEffDef {
   float _PartCount = 0;  // emission accumulator; callers pass 0
 };
 
+// The random draws a newborn's velocity is made of (see DrawSpeed).
+struct TSpeedDraws {
+  double Spread = 0, Z = 0, Theta = 0;  // Spread is not drawn in ExploMode
+};
+
 enum TRunState : uint8_t { rsIdle = 0, rsEmitting = 1, rsWaiting = 2, rsCompleted = 3 };
 
 class cParticMan;
@@ -126,6 +131,9 @@ class cParticMan {
   void Emit();
   void StepParticles();
   void StepRange(size_t Begin, size_t End);
+  // Runs Job(Begin, End) over 0..Count-1, split in whole units of Unit among the stepping
+  // threads (only as many as have MinPerThread items each), under the caller's lock.
+  void Split(size_t Count, size_t Unit, const std::function<void(size_t, size_t)>& Job);
   void Collide(size_t I, const TStepBlock& B, size_t K);
   void Settle(size_t I, const TStepBlock& B, size_t K);
   void ComeToRest(size_t I, TVertex Hit, double Stp);
@@ -133,8 +141,8 @@ class cParticMan {
   // Makes room for a burst; where its particles will be written (none when it failed).
   std::vector<std::pair<void*, size_t>> ReserveFor(double Births);
   size_t Room();  // particles the bound still admits
-  // Stores newborns with these velocities; false when not all fit.
-  bool StoreParticles(const std::vector<TVertex>& Batch);
+  // Stores the newborns of Draws; false when not all fit.
+  bool StoreParticles();
   void ReportOutOfMemory();
   void RemoveDeadPartics();
   void Fire(const TParticEvent& Event) { if (Event) Event(*this); }
@@ -148,6 +156,7 @@ class cParticMan {
   TEffDef EffectDef;
   bool OutOfMemoryReported = false;
   cPartStore Store;  // guarded by FCriticalSection1
+  std::vector<TSpeedDraws> Draws;  // the batch being emitted: tick thread only
 
   int StepThreads = DefaultStepThreads();
   TStepIsa StepIsa = BestStepIsa();
@@ -173,3 +182,7 @@ TParticle NewParticle(const TEffDef& EffDef);
 // NewParticle in two halves: the velocity (all its draws), and the particle born with it.
 TVertex NewSpeed(const TEffDef& EffDef);
 TParticle BornParticle(const TEffDef& EffDef, TVertex Speed);
+// NewSpeed in two halves in turn: its draws from the random generator (made in order, on one
+// thread), and the velocity made of them (on any thread).
+TSpeedDraws DrawSpeed(const TEffDef& EffDef);
+TVertex SpeedFrom(const TEffDef& EffDef, const TSpeedDraws& Draws);

@@ -7,6 +7,9 @@
 
 namespace {
 constexpr uintptr_t PageSize = 4096;  // the boundaries a mapping can be cut at
+
+// The bytes a big block maps: whole huge pages.
+size_t Rounded(size_t Bytes) { return (Bytes + HugePage - 1) & ~(HugePage - 1); }
 }  // namespace
 
 void* BigAllocate(size_t Bytes) {
@@ -15,18 +18,20 @@ void* BigAllocate(size_t Bytes) {
     if (!p) throw std::bad_alloc();
     return p;
   }
-  // Mapped with a huge page of slack and trimmed to a huge-page boundary: only whole,
-  // aligned huge pages can back the block.
-  const size_t mapped = Bytes + BigBlock;
+  // Mapped with a huge page of slack and trimmed to whole, aligned huge pages: only those can
+  // back the block. A block that ends inside a huge page is backed by small pages there, and
+  // on a virtual machine the first writes to such a block were measured several times
+  // slower, even after BigPrefault.
+  const size_t mapped = Rounded(Bytes) + HugePage;
   void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) throw std::bad_alloc();
   const auto start = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t aligned = (start + BigBlock - 1) & ~uintptr_t{BigBlock - 1};
+  const uintptr_t aligned = (start + HugePage - 1) & ~uintptr_t{HugePage - 1};
   if (aligned > start) munmap(raw, aligned - start);
-  const uintptr_t used = aligned + ((Bytes + PageSize - 1) & ~(PageSize - 1));
+  const uintptr_t used = aligned + Rounded(Bytes);
   if (start + mapped > used) munmap(reinterpret_cast<void*>(used), start + mapped - used);
   void* p = reinterpret_cast<void*>(aligned);
-  madvise(p, Bytes, MADV_HUGEPAGE);  // advice only: without huge pages the block still works
+  madvise(p, Rounded(Bytes), MADV_HUGEPAGE);  // advice only: without huge pages the block still works
   return p;
 }
 
@@ -35,7 +40,7 @@ void BigFree(void* P, size_t Bytes) {
   if (Bytes < BigBlock)
     std::free(P);
   else
-    munmap(P, Bytes);
+    munmap(P, Rounded(Bytes));
 }
 
 void BigPrefault(void* P, size_t Bytes) {

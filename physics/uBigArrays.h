@@ -9,9 +9,10 @@
 #include <cstddef>
 #include <new>
 
-// Blocks of at least this many bytes are mapped and advised for huge pages; smaller ones come
-// from the ordinary heap.
-constexpr size_t BigBlock = size_t{1} << 21;
+constexpr size_t HugePage = size_t{1} << 21;
+// Blocks of at least this many bytes are mapped as whole huge pages (rounded up, so at most
+// three quarters wasted) and advised for them; smaller ones come from the ordinary heap.
+constexpr size_t BigBlock = HugePage / 4;
 
 // Throws std::bad_alloc when the memory cannot be had.
 void* BigAllocate(size_t Bytes);
