@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,9 +17,13 @@
 #include "scene/uWork.h"
 
 namespace {
-constexpr int FlightTicks = 200;  // the burst has spread out; few particles rest yet
-constexpr int RestTicks = 1500;   // all that stay in the room have come to rest
-constexpr int TimedTicks = 100;   // nothing dies meanwhile: the life is 6000 ticks
+// In flight: the burst has spread out and no particle has landed yet (the first land after
+// about 50 ticks). At rest: all that stay in the room lie on a quad. Nothing dies meanwhile:
+// the life is 6000 ticks.
+constexpr int FlightTicks = 20;
+constexpr int FlightTimed = 30;
+constexpr int RestTicks = 1500;
+constexpr int RestTimed = 100;
 
 const cPlaneMan& Room() {
   static const cPlaneMan planes = [] {
@@ -47,21 +50,14 @@ TEffDef Burst(float N) {
   return e;
 }
 
-// A burst of N stepped through Ticks (on two threads: results do not depend on it), kept for
-// the benchmarks that follow so that the long warm-up runs once.
-cParticMan& Warmed(size_t N, int Ticks) {
-  static std::map<std::pair<size_t, int>, std::unique_ptr<cParticMan>> ready;
-  auto& pm = ready[{N, Ticks}];
-  if (!pm) {
-    ready.clear();  // one warmed burst at a time: a million particles take 170 MB
-    RandomSeed(1);
-    auto made = std::make_unique<cParticMan>(Room());
-    made->SetStepThreads(2, 1);
-    made->CreateEffect(Burst(static_cast<float>(N)));
-    for (int i = 0; i < Ticks; ++i) made->Update();
-    ready[{N, Ticks}] = std::move(made);
-  }
-  return *ready[{N, Ticks}];
+// A burst of N stepped through Ticks (on two threads: results do not depend on it).
+std::unique_ptr<cParticMan> Warmed(size_t N, int Ticks) {
+  RandomSeed(1);
+  auto pm = std::make_unique<cParticMan>(Room());
+  pm->SetStepThreads(2);
+  pm->CreateEffect(Burst(static_cast<float>(N)));
+  for (int i = 0; i < Ticks; ++i) pm->Update();
+  return pm;
 }
 
 double RestShare(cParticMan& pm) {
@@ -74,11 +70,14 @@ double RestShare(cParticMan& pm) {
   return double(still) / double(pm.PartCount());
 }
 
-// Args: N, threads, warm-up ticks.
+// Args: N, threads, warm-up ticks. Each run warms its own burst, so that every one times the
+// same ticks. The threads are those the program would use: fewer than two when there are not
+// DefaultMinPerThread particles per thread.
 void BM_Tick(benchmark::State& State) {
   const auto n = static_cast<size_t>(State.range(0));
-  cParticMan& pm = Warmed(n, static_cast<int>(State.range(2)));
-  pm.SetStepThreads(static_cast<int>(State.range(1)), 1);
+  const auto made = Warmed(n, static_cast<int>(State.range(2)));
+  cParticMan& pm = *made;
+  pm.SetStepThreads(static_cast<int>(State.range(1)));
   State.counters["rest_share"] = RestShare(pm);
   std::vector<double> ns;
   for (auto _ : State) {
@@ -92,10 +91,10 @@ void BM_Tick(benchmark::State& State) {
   State.counters["ns_per_pt"] = ns[ns.size() / 2] / double(n);
 }
 
+template <int Warm>
 void TickArgs(benchmark::internal::Benchmark* B) {
-  for (int warm : {FlightTicks, RestTicks})
-    for (int64_t n : {1000, 10000, 100000, 1000000})
-      for (int threads : {1, 2}) B->Args({n, threads, warm});
+  for (int64_t n : {1000, 10000, 100000, 1000000})
+    for (int threads : {1, 2}) B->Args({n, threads, Warm});
 }
 
 // The first tick of a fresh burst of N: emission (storage, random spread) and the first move.
@@ -115,7 +114,11 @@ void BM_BurstFirstTick(benchmark::State& State) {
 }
 }  // namespace
 
-BENCHMARK(BM_Tick)->Apply(TickArgs)->ArgNames({"N", "threads", "warm"})->Iterations(TimedTicks)
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tick)->Name("BM_TickInFlight")->Apply(TickArgs<FlightTicks>)
+    ->ArgNames({"N", "threads", "warm"})->Iterations(FlightTimed)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tick)->Name("BM_TickAtRest")->Apply(TickArgs<RestTicks>)
+    ->ArgNames({"N", "threads", "warm"})->Iterations(RestTimed)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstFirstTick)->RangeMultiplier(10)->Range(1000, 1000000)->Iterations(5)
     ->Unit(benchmark::kMillisecond);

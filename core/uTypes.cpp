@@ -4,14 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-double VecLength(TVertex A) { return std::sqrt(A.X * A.X + A.Y * A.Y + A.Z * A.Z); }
-
-TVertex VecNormalize(TVertex A) {
-  const double L = VecLength(A);
-  if (L < NormEps) return {};
-  return {A.X / L, A.Y / L, A.Z / L};
-}
-
 double Dist2D(double X1, double Y1, double X2, double Y2) {
   const double dx = X1 - X2, dy = Y1 - Y2;
   return std::sqrt(dx * dx + dy * dy);

@@ -2,6 +2,7 @@
 // Coordinates: X and Y horizontal, Z up. Headings in degrees from +Y toward +X.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 struct TVertex {
@@ -36,8 +37,13 @@ constexpr double DegFactor = 0.0174532925199433;  // radians per degree, these d
 constexpr double NormEps = 1e-13;                  // shorter vectors normalise to zero
 
 inline TVertex MakeVertex(double X, double Y, double Z) { return {X, Y, Z}; }
-double VecLength(TVertex A);
-TVertex VecNormalize(TVertex A);
+inline double VecLength(TVertex A) { return std::sqrt(A.X * A.X + A.Y * A.Y + A.Z * A.Z); }
+// A scaled to unit length, given its length L = VecLength(A); zero when L is below NormEps.
+inline TVertex VecNormalizeBy(TVertex A, double L) {
+  if (L < NormEps) return {};
+  return {A.X / L, A.Y / L, A.Z / L};
+}
+inline TVertex VecNormalize(TVertex A) { return VecNormalizeBy(A, VecLength(A)); }
 inline double VecDot(TVertex A, TVertex B) { return A.X * B.X + A.Y * B.Y + A.Z * B.Z; }
 inline TVertex VecSub(TVertex A, TVertex B) { return {A.X - B.X, A.Y - B.Y, A.Z - B.Z}; }
 inline TVertex VecAdd(TVertex A, TVertex B) { return {A.X + B.X, A.Y + B.Y, A.Z + B.Z}; }

@@ -80,6 +80,15 @@ void cPartStore::Set(size_t I, const TParticle& P) {
   RestColoured[I] = 0;
 }
 
+void cPartStore::SetMotion(size_t I, const TDefInfo& D, const TMoveInfo& M) {
+  Def[I] = D;
+  for (int c : {mcSpeedX, mcSpeedY, mcSpeedZ, mcPosX, mcPosY, mcPosZ, mcBakX, mcBakY, mcBakZ, mcDirX,
+                mcDirY, mcDirZ, mcStp})
+    Move[c][I] = Comp(M, c);
+  StepFrom[I] = spStored;
+  RestColoured[I] = 0;
+}
+
 void cPartStore::PutAtRest(size_t I, TVertex Hit, double Stp) {
   Move[mcSpeedX][I] = Move[mcSpeedY][I] = Move[mcSpeedZ][I] = 0;
   Move[mcPosX][I] = Hit.X, Move[mcPosY][I] = Hit.Y, Move[mcPosZ][I] = Hit.Z;
@@ -119,7 +128,8 @@ std::pair<void*, size_t> Room(TBigArray<T>& Items, size_t N) {
 std::vector<std::pair<void*, size_t>> cPartStore::NextSlots(size_t N) {
   std::vector<std::pair<void*, size_t>> slots{Room(Life, N), Room(Def, N), Room(StepFrom, N),
                                               Room(RestColoured, N)};
-  for (int c = 0; c < mcAlways; ++c)
+  // The step values too: the first bounces write them, within the burst's first ticks.
+  for (int c = 0; c < mcCount; ++c)
     if (Held(c)) slots.push_back(Room(Move[c], N));
   return slots;
 }

@@ -87,6 +87,9 @@ class cPartStore {
   void Set(size_t I, const TParticle& P);
   // The three components from C (mcSpeedX, mcAccelX, mcPosX, mcBakX) of particle I.
   TVertex Vertex(int C, size_t I) const { return {Move[C][I], Move[C + 1][I], Move[C + 2][I]}; }
+  // Stores Def and the motion of particle I as a bounce leaves it: Speed, Dir, Stp, CurPos and
+  // BakSpd of M (its Life and Accel are left as they are).
+  void SetMotion(size_t I, const TDefInfo& D, const TMoveInfo& M);
   // What the collision response makes of particle I coming to rest at Hit after a step of
   // length Stp: there, with zero Speed, Dir and BakSpd (its colour is the caller's).
   void PutAtRest(size_t I, TVertex Hit, double Stp);
@@ -94,8 +97,8 @@ class cPartStore {
   // Makes room for N more particles, growing at least geometrically. Throws std::bad_alloc
   // when the memory cannot be had; the stored particles stay as they were.
   void Reserve(size_t N);
-  // Where the next N appended particles will be written, array by array (the reserved room,
-  // at most N particles of it): what BigPrefault can prepare ahead of a burst.
+  // Where the next N appended particles will be stored, array by array (the reserved room, at
+  // most N particles of it): what BigPrefault can prepare ahead of a burst.
   std::vector<std::pair<void*, size_t>> NextSlots(size_t N);
   // Appends N slots for newborn particles with acceleration Accel, and returns the first.
   // Their contents are undefined until FillBorn writes them, before the lock is released.

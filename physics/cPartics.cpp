@@ -97,7 +97,7 @@ struct TStepBlock {
   uint16_t ByQuad[SeveralRow + 1][StepBlock];
   uint32_t ByQuadCount[SeveralRow + 1];
   // What CountsAlone made of those with one, by index in the block.
-  double HitX[StepBlock], HitY[StepBlock], HitZ[StepBlock];
+  double T[StepBlock], HitX[StepBlock], HitY[StepBlock], HitZ[StepBlock];
   uint8_t Counts[StepBlock];
   uint8_t Slow[StepBlock];  // BakSpd at or below StopSpeed: rests whatever its bounce factor
 };
@@ -401,10 +401,9 @@ SF_INLINE void CrossAloneBody(const cPartStore& S, const cPlaneMan& Planes, size
 #pragma GCC ivdep
     for (size_t j = 0; j < B.ByQuadCount[q]; ++j) {
       const size_t k = alone[j];
-      double t;
       TVertex hit;
       B.Counts[k] = CountsAlone(plane, {px[k], py[k], pz[k]}, {B.DirX[k], B.DirY[k], B.DirZ[k]},
-                                B.Stp[k], t, hit);
+                                B.Stp[k], B.T[k], hit);
       B.HitX[k] = hit.X, B.HitY[k] = hit.Y, B.HitZ[k] = hit.Z;
       // VecLength's arithmetic, as Bounces applies it.
       B.Slow[k] = !(std::sqrt(bx[k] * bx[k] + by[k] * by[k] + bz[k] * bz[k]) > StopSpeed);
@@ -613,19 +612,21 @@ void cParticMan::StepRange(size_t Begin, size_t End) {
     const size_t end = std::min(End, block + StepBlock);
     moveAndScreen(Store, Planes, known, block, end, b);
     for (int q = 0; q < PlaneCount; ++q)
-      for (uint32_t j = 0; j < b.ByQuadCount[q]; ++j) Settle(block + b.ByQuad[q][j], b, b.ByQuad[q][j]);
+      for (uint32_t j = 0; j < b.ByQuadCount[q]; ++j) Settle(block + b.ByQuad[q][j], b, b.ByQuad[q][j], q);
     for (uint32_t j = 0; j < b.ByQuadCount[SeveralRow]; ++j)
       Collide(block + b.ByQuad[SeveralRow][j], b, b.ByQuad[SeveralRow][j]);
   }
 }
 
-// Collide for a particle with one candidate quad, whose crossing the block has worked out.
-void cParticMan::Settle(size_t I, const TStepBlock& B, size_t K) {
+// Collide for a particle whose only candidate is Quad, and whose crossing the block has
+// worked out.
+void cParticMan::Settle(size_t I, const TStepBlock& B, size_t K, int Quad) {
   if (!B.Counts[K]) return;
+  const TVertex hit{B.HitX[K], B.HitY[K], B.HitZ[K]};
   if (B.Slow[K] || !(Store.Def[I].BounceFactor > PlaneEps))
-    ComeToRest(I, {B.HitX[K], B.HitY[K], B.HitZ[K]}, B.Stp[K]);
+    ComeToRest(I, hit, B.Stp[K]);
   else
-    Collide(I, B, K);
+    Respond(I, B, K, Quad, B.T[K], hit);
 }
 
 void cParticMan::ComeToRest(size_t I, TVertex Hit, double Stp) {
@@ -636,22 +637,39 @@ void cParticMan::ComeToRest(size_t I, TVertex Hit, double Stp) {
   Store.RestColoured[I] = 1;
 }
 
-// CheckCollision of particle I, whose step is K of block B, reading and writing only what
-// the outcome needs: nothing when no crossing counts, the few rest values when it comes to
-// rest, the whole particle when it bounces.
+// CheckCollision of particle I, whose step is K of block B.
 void cParticMan::Collide(size_t I, const TStepBlock& B, size_t K) {
   double bestT;
   TVertex hit;
   const int best = Planes.FirstCrossing(Store.Vertex(mcPosX, I), {B.DirX[K], B.DirY[K], B.DirZ[K]},
                                         B.Stp[K], B.Screen[K], bestT, hit);
-  if (best < 0) return;
-  if (!Bounces(Store.Def[I], Store.Vertex(mcBakX, I))) {
-    ComeToRest(I, hit, B.Stp[K]);
+  if (best >= 0) Respond(I, B, K, best, bestT, hit);
+}
+
+// What the first crossing of particle I's step (K of block B), of quad Best at BestT and Hit,
+// makes of it, reading and writing only what the outcome needs: the few rest values when it
+// comes to rest, its motion when it bounces.
+void cParticMan::Respond(size_t I, const TStepBlock& B, size_t K, int Best, double BestT, TVertex Hit) {
+  TDefInfo def = Store.Def[I];
+  if (!Bounces(def, Store.Vertex(mcBakX, I))) {
+    ComeToRest(I, Hit, B.Stp[K]);
     return;
   }
-  TParticle p = Store.Get(I);
-  Planes.Respond(p.Def, p.Move, best, bestT, hit);
-  Store.Set(I, p);
+  TMoveInfo m;
+  m.Life = Store.Life[I];
+  m.Speed = Store.Vertex(mcSpeedX, I);
+  m.CurPos = Store.Vertex(mcPosX, I);
+  m.BakSpd = Store.Vertex(mcBakX, I);
+  m.Dir = {B.DirX[K], B.DirY[K], B.DirZ[K]};
+  m.Stp = B.Stp[K];
+  // The plane manager's Respond, its recursion as a loop and the remainder of the step
+  // screened like any step.
+  while (Planes.Bounce(def, m, Best, BestT, Hit)) {
+    Best = Planes.FirstCrossing(m.CurPos, m.Dir, m.Stp, Planes.MayCrossAll(m.CurPos, m.Dir, m.Stp),
+                                BestT, Hit);
+    if (Best < 0) break;
+  }
+  Store.SetMotion(I, def, m);
 }
 
 void cParticMan::CreatePartics() {

@@ -135,7 +135,8 @@ class cParticMan {
   // threads (only as many as have MinPerThread items each), under the caller's lock.
   void Split(size_t Count, size_t Unit, const std::function<void(size_t, size_t)>& Job);
   void Collide(size_t I, const TStepBlock& B, size_t K);
-  void Settle(size_t I, const TStepBlock& B, size_t K);
+  void Settle(size_t I, const TStepBlock& B, size_t K, int Quad);
+  void Respond(size_t I, const TStepBlock& B, size_t K, int Best, double BestT, TVertex Hit);
   void ComeToRest(size_t I, TVertex Hit, double Stp);
   void CreatePartics();
   // Makes room for a burst; where its particles will be written (none when it failed).

@@ -56,9 +56,21 @@ int cPlaneMan::FirstCrossing(TVertex CurPos, TVertex Dir, double Stp, uint32_t C
 }
 
 void cPlaneMan::Respond(TDefInfo& Def, TMoveInfo& Move, int Best, double BestT, TVertex BestHit) const {
-  if (Bounces(Def, Move.BakSpd)) {
-    const double s = VecLength(Move.BakSpd);
-    const TVertex u = VecNormalize(Move.BakSpd);
+  // The remainder may cross another quad (a corner) within the same tick.
+  if (Bounce(Def, Move, Best, BestT, BestHit)) CheckCollision(Def, Move);
+}
+
+uint32_t cPlaneMan::MayCrossAll(TVertex Pos, TVertex Dir, double Stp) const {
+  uint32_t quads = 0;
+  for (int q = 0; q < PlaneCount; ++q)
+    if (MayCross(Planes[q], Pos.X, Pos.Y, Pos.Z, Dir.X, Dir.Y, Dir.Z, Stp)) quads |= 1u << q;
+  return quads;
+}
+
+bool cPlaneMan::Bounce(TDefInfo& Def, TMoveInfo& Move, int Best, double BestT, TVertex BestHit) const {
+  const double s = VecLength(Move.BakSpd);
+  if (BouncesAt(Def, s)) {
+    const TVertex u = VecNormalizeBy(Move.BakSpd, s);
     const TVertex n = Planes[Best].Normal;
     const double d = VecDot(n, VecNegate(u));
     const TVertex r = VecAdd(VecScale(n, 2 * d * Def.GripFactor), u);
@@ -67,13 +79,12 @@ void cPlaneMan::Respond(TDefInfo& Def, TMoveInfo& Move, int Best, double BestT, 
     Move.BakSpd = Move.Speed;
     Move.Stp = -BestT;  // what is left of the step beyond the crossing
     Move.CurPos = VecAdd(BestHit, VecScale(Move.Dir, Move.Stp));
-    // The remainder may cross another quad (a corner) within the same tick.
-    CheckCollision(Def, Move);
-    return;
+    return true;
   }
   Move.CurPos = BestHit;
   Move.Dir = Move.Speed = Move.BakSpd = TVertex{};
   TakeRestColor(Def.Color, Move.Life);
+  return false;
 }
 
 void TakeRestColor(TGlColor& Color, uint16_t Life) {

@@ -113,6 +113,13 @@ class cPlaneMan {
                     TVertex& BestHit) const;
   // Respond: what CheckCollision then makes of the particle.
   void Respond(TDefInfo& Def, TMoveInfo& Move, int Best, double BestT, TVertex BestHit) const;
+  // Respond without its recursion: bounces the particle off quad Best (true: what is left of
+  // its step may cross another quad, which Respond then checks against all), or puts it to
+  // rest (false).
+  bool Bounce(TDefInfo& Def, TMoveInfo& Move, int Best, double BestT, TVertex BestHit) const;
+  // The quads MayCross keeps for a step ending at Pos: a set of candidates that leaves out no
+  // quad that could count.
+  uint32_t MayCrossAll(TVertex Pos, TVertex Dir, double Stp) const;
 
   // Slots never filled have a zero normal and never collide.
   std::array<TPlane4, PlaneCount> Planes{};
@@ -121,9 +128,10 @@ class cPlaneMan {
 // Whether a particle that crossed a quad with velocity BakSpd bounces; otherwise it comes to
 // rest: at the crossing point, with zero Speed, Dir and BakSpd, in the rest colour
 // (TakeRestColor), its Stp left as it was.
-inline bool Bounces(const TDefInfo& Def, TVertex BakSpd) {
-  return VecLength(BakSpd) > StopSpeed && Def.BounceFactor > PlaneEps;
+inline bool BouncesAt(const TDefInfo& Def, double Speed) {  // Speed: VecLength(BakSpd)
+  return Speed > StopSpeed && Def.BounceFactor > PlaneEps;
 }
+inline bool Bounces(const TDefInfo& Def, TVertex BakSpd) { return BouncesAt(Def, VecLength(BakSpd)); }
 // The colour of a particle coming to rest with Life ticks left: the rest colour, fading
 // over its last FadeSpan ticks.
 void TakeRestColor(TGlColor& Color, uint16_t Life);
