@@ -334,6 +334,12 @@ SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double D
   for (size_t j = 0; j < m; ++j) R.From[index[j]] = spBakSpd, B.Screen[index[j]] = c.Screen[j];
 }
 
+SF_INLINE bool AllAlive(const uint16_t* Life, size_t N) {
+  uint16_t least = UINT16_MAX;
+  for (size_t k = 0; k < N; ++k) least = std::min(least, Life[k]);
+  return least > 0;
+}
+
 // Moves the particles Begin..End-1 of the store one tick (those alive) and screens each
 // moved step, into B. Particles lying still are looked up and screened against the quads
 // their direction faces, the others integrated and screened against all. A block of mostly
@@ -347,7 +353,13 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const T
   const TMoveRun run = StoreRun(S, Begin, B);
   uint16_t* life = S.Life.data() + Begin;
   if (!Known.On || 2 * MarkUnknown(run, life, n, Known, B) > n) {
-    IntegrateRun<AccelShared, true>(run, n, life, B.Moved, S.SharedAccel(), S.StepDt());
+    if (AllAlive(life, n)) {
+      // Nothing to keep: the old values need not be read.
+      IntegrateRun<AccelShared, false>(run, n, nullptr, nullptr, S.SharedAccel(), S.StepDt());
+      for (size_t k = 0; k < n; ++k) B.Moved[k] = 1, life[k] = static_cast<uint16_t>(life[k] - 1);
+    } else {
+      IntegrateRun<AccelShared, true>(run, n, life, B.Moved, S.SharedAccel(), S.StepDt());
+    }
     ScreenRun(Planes, AllPlanes, run, n, B.Screen);
     return;
   }
