@@ -12,9 +12,7 @@ constexpr size_t Offsets[mcCount] = {
     offsetof(TMoveInfo, Accel) + offsetof(TVertex, Y),  offsetof(TMoveInfo, Accel) + offsetof(TVertex, Z),
     offsetof(TMoveInfo, CurPos) + offsetof(TVertex, X), offsetof(TMoveInfo, CurPos) + offsetof(TVertex, Y),
     offsetof(TMoveInfo, CurPos) + offsetof(TVertex, Z), offsetof(TMoveInfo, BakSpd) + offsetof(TVertex, X),
-    offsetof(TMoveInfo, BakSpd) + offsetof(TVertex, Y), offsetof(TMoveInfo, BakSpd) + offsetof(TVertex, Z),
-    offsetof(TMoveInfo, Dir) + offsetof(TVertex, X),    offsetof(TMoveInfo, Dir) + offsetof(TVertex, Y),
-    offsetof(TMoveInfo, Dir) + offsetof(TVertex, Z),    offsetof(TMoveInfo, Stp)};
+    offsetof(TMoveInfo, BakSpd) + offsetof(TVertex, Y), offsetof(TMoveInfo, BakSpd) + offsetof(TVertex, Z)};
 
 double Comp(const TMoveInfo& M, int C) {
   double v;
@@ -46,12 +44,13 @@ TParticle cPartStore::Get(size_t I) const {
   TParticle p;
   p.Def = Def[I];
   p.Move.Life = Life[I];
-  for (int c = 0; c < mcAlways; ++c)
+  for (int c = 0; c < mcCount; ++c)
     if (Held(c)) SetComp(p.Move, c, Move[c][I]);
   if (FAccelShared) p.Move.Accel = FSharedAccel;
   switch (StepFrom[I]) {
     case spStored:
-      for (int c = mcAlways; c < mcCount; ++c) SetComp(p.Move, c, Move[c][I]);
+      p.Move.Dir = {Stored[I].DirX, Stored[I].DirY, Stored[I].DirZ};
+      p.Move.Stp = Stored[I].Stp;
       break;
     case spRest:
       p.Move.Stp = p.Move.BakSpd.X;
@@ -76,15 +75,16 @@ void cPartStore::Set(size_t I, const TParticle& P) {
   AdmitAccel(P.Move.Accel);
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) Move[c][I] = Comp(P.Move, c);
+  Stored[I] = {P.Move.Dir.X, P.Move.Dir.Y, P.Move.Dir.Z, P.Move.Stp};
   StepFrom[I] = spStored;
   RestColoured[I] = 0;
 }
 
 void cPartStore::SetMotion(size_t I, const TDefInfo& D, const TMoveInfo& M) {
   Def[I] = D;
-  for (int c : {mcSpeedX, mcSpeedY, mcSpeedZ, mcPosX, mcPosY, mcPosZ, mcBakX, mcBakY, mcBakZ, mcDirX,
-                mcDirY, mcDirZ, mcStp})
+  for (int c : {mcSpeedX, mcSpeedY, mcSpeedZ, mcPosX, mcPosY, mcPosZ, mcBakX, mcBakY, mcBakZ})
     Move[c][I] = Comp(M, c);
+  Stored[I] = {M.Dir.X, M.Dir.Y, M.Dir.Z, M.Stp};
   StepFrom[I] = spStored;
   RestColoured[I] = 0;
 }
@@ -98,7 +98,8 @@ void cPartStore::PutAtRest(size_t I, TVertex Hit, double Stp) {
 }
 
 size_t cPartStore::Capacity() const {
-  size_t least = std::min({Life.capacity(), Def.capacity(), StepFrom.capacity(), RestColoured.capacity()});
+  size_t least = std::min({Life.capacity(), Def.capacity(), StepFrom.capacity(), RestColoured.capacity(),
+                           Stored.capacity()});
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) least = std::min(least, Move[c].capacity());
   return least;
@@ -114,6 +115,7 @@ void cPartStore::Reserve(size_t N) {
   Def.reserve(room);
   StepFrom.reserve(room);
   RestColoured.reserve(room);
+  Stored.reserve(room);
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) Move[c].reserve(room);
 }
@@ -126,9 +128,9 @@ std::pair<void*, size_t> Room(TBigArray<T>& Items, size_t N) {
 }  // namespace
 
 std::vector<std::pair<void*, size_t>> cPartStore::NextSlots(size_t N) {
+  // The stored steps too: the first bounces write them, within the burst's first ticks.
   std::vector<std::pair<void*, size_t>> slots{Room(Life, N), Room(Def, N), Room(StepFrom, N),
-                                              Room(RestColoured, N)};
-  // The step values too: the first bounces write them, within the burst's first ticks.
+                                              Room(RestColoured, N), Room(Stored, N)};
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) slots.push_back(Room(Move[c], N));
   return slots;
@@ -142,6 +144,7 @@ size_t cPartStore::Grow(size_t N, TVertex Accel) {
   Life.resize(at + N);
   StepFrom.resize(at + N);
   RestColoured.resize(at + N);
+  Stored.resize(at + N);
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) Move[c].resize(at + N);
   return at;
@@ -176,15 +179,11 @@ void cPartStore::RemoveDead() {
   const auto all = [](size_t) { return true; };
   const auto stored = [this](size_t i) { return StepFrom[i] == spStored; };
   KeepLive(Def, first, live, alive, all);
-  // Step values not stored were never written: their slots move along, their contents do not.
   for (int c = 0; c < mcCount; ++c)
-    if (!Held(c))
-      continue;
-    else if (c < mcAlways)
-      KeepLive(Move[c], first, live, alive, all);
-    else
-      KeepLive(Move[c], first, live, alive, stored);
-  KeepLive(StepFrom, first, live, alive, all);  // after the step values: they read it
+    if (Held(c)) KeepLive(Move[c], first, live, alive, all);
+  // Steps not stored were never written: their slots move along, their contents do not.
+  KeepLive(Stored, first, live, alive, stored);
+  KeepLive(StepFrom, first, live, alive, all);  // after the stored steps: they read it
   KeepLive(RestColoured, first, live, alive, all);
   KeepLive(Life, first, live, alive, all);     // last: the others read it
 }
@@ -204,6 +203,7 @@ void cPartStore::Clear() {
   Def.clear();
   StepFrom.clear();
   RestColoured.clear();
+  Stored.clear();
   for (auto& comp : Move) comp.clear();
   FAccelShared = true;
 }

@@ -50,25 +50,28 @@ inline __attribute__((always_inline)) TStepShape StepShape(TVertex V, double Dt)
 // Where a stored particle's Dir and Stp come from.
 enum TStepFrom : uint8_t {
   spBakSpd = 0,  // StepShape(BakSpd, StepDt()): the last step as the integrator made it
-  spStored = 1,  // their own arrays
+  spStored = 1,  // Stored
   spSpeed = 2,   // VecNormalize(Speed) and VecLength(Speed): not stepped since birth
   // Come to rest (PutAtRest): Dir and BakSpd are zero, and the zero BakSpd.X leaves its slot
   // to Stp, so that resting writes only arrays the step has just written.
   spRest = 3,
 };
 
-// The double components of a TMoveInfo, one array each. Those from mcDirX on hold a value
-// only where StepFrom is spStored.
+// The double components of a TMoveInfo stored for every particle, one array each.
 enum TMoveComp : int {
   mcSpeedX, mcSpeedY, mcSpeedZ,
   mcAccelX, mcAccelY, mcAccelZ,
   mcPosX, mcPosY, mcPosZ,
   mcBakX, mcBakY, mcBakZ,
-  mcDirX, mcDirY, mcDirZ,
-  mcStp,
   mcCount
 };
-constexpr int mcAlways = mcDirX;  // components stored for every particle
+
+// Dir and Stp where StepFrom is spStored. Together rather than one array each: only a bounce
+// writes them, one particle at a time, and one cache line then serves all four. No member
+// initialisers: growing the array then writes nothing.
+struct TStoredStep {
+  double DirX, DirY, DirZ, Stp;
+};
 
 template <class T>
 using TBigArray = std::vector<T, TBigAlloc<T>>;
@@ -76,8 +79,8 @@ using TBigArray = std::vector<T, TBigAlloc<T>>;
 class cPartStore {
  public:
   // Bytes one stored particle takes.
-  static constexpr size_t BytesEach =
-      mcCount * sizeof(double) + sizeof(uint16_t) + 2 * sizeof(uint8_t) + sizeof(TDefInfo);
+  static constexpr size_t BytesEach = mcCount * sizeof(double) + sizeof(TStoredStep) +
+                                      sizeof(uint16_t) + 2 * sizeof(uint8_t) + sizeof(TDefInfo);
 
   size_t Count() const { return Life.size(); }
   bool Empty() const { return Life.empty(); }
@@ -128,6 +131,7 @@ class cPartStore {
   // none while it is shared).
   TBigArray<uint16_t> Life;
   std::array<TBigArray<double>, mcCount> Move;
+  TBigArray<TStoredStep> Stored;  // a value only where StepFrom is spStored
   TBigArray<TStepFrom> StepFrom;
   // 1: Def.Color already holds the rest colour's R, G and B (TakeRestColor was applied and
   // nothing set the particle since), so that a particle coming to rest again and again
