@@ -236,7 +236,9 @@ SF_INLINE size_t MarkUnknown(const TMoveRun& R, const uint16_t* Life, size_t N,
 
 SF_INLINE double Pick(bool First, double A, double B) { return First ? A : B; }
 
-// Ages the live particles of the block at R and steps those with a known velocity.
+// Ages the live particles of the block at R and steps those with a known velocity. AllKnown:
+// every particle of the block is alive with a known velocity, so no old value need be read.
+template <bool AllKnown>
 SF_INLINE void StepKnown(const TMoveRun& R, uint16_t* Life, size_t N, const TKnownSteps& Known,
                          TStepBlock& B) {
   const auto *ux = reinterpret_cast<const TBits*>(R.Sx), *uy = reinterpret_cast<const TBits*>(R.Sy),
@@ -252,7 +254,7 @@ SF_INLINE void StepKnown(const TMoveRun& R, uint16_t* Life, size_t N, const TKno
     moved[k] = live;
     Life[k] = static_cast<uint16_t>(Life[k] - live);
     const bool is0 = Is(k0, ux[k], uy[k], uz[k]);
-    const bool go = live & (is0 | Is(k1, ux[k], uy[k], uz[k]));
+    const bool go = AllKnown || (live & (is0 | Is(k1, ux[k], uy[k], uz[k])));
     Put(bx[k], go, sx[k]), Put(by[k], go, sy[k]), Put(bz[k], go, sz[k]);
     Put(px[k], go, px[k] + Pick(is0, k0.D.X, k1.D.X));
     Put(py[k], go, py[k] + Pick(is0, k0.D.Y, k1.D.Y));
@@ -352,7 +354,8 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const T
   const size_t n = End - Begin;
   const TMoveRun run = StoreRun(S, Begin, B);
   uint16_t* life = S.Life.data() + Begin;
-  if (!Known.On || 2 * MarkUnknown(run, life, n, Known, B) > n) {
+  const size_t unknown = Known.On ? MarkUnknown(run, life, n, Known, B) : n;
+  if (2 * unknown > n) {
     if (AllAlive(life, n)) {
       // Nothing to keep: the old values need not be read.
       IntegrateRun<AccelShared, false>(run, n, nullptr, nullptr, S.SharedAccel(), S.StepDt());
@@ -363,7 +366,10 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const T
     ScreenRun(Planes, AllPlanes, run, n, B.Screen);
     return;
   }
-  StepKnown(run, life, n, Known, B);
+  if (unknown == 0 && AllAlive(life, n))
+    StepKnown<true>(run, life, n, Known, B);
+  else
+    StepKnown<false>(run, life, n, Known, B);
   ScreenRun(Planes, Known.Step[0].Quads | Known.Step[1].Quads, run, n, B.Screen);
   StepUnknown<AccelShared>(run, n, S.SharedAccel(), S.StepDt(), Planes, B);  // their screen last
 }
