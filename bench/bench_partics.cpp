@@ -60,6 +60,11 @@ std::unique_ptr<cParticMan> Warmed(size_t N, int Ticks) {
   return pm;
 }
 
+double Median(std::vector<double> Values) {
+  std::nth_element(Values.begin(), Values.begin() + Values.size() / 2, Values.end());
+  return Values[Values.size() / 2];
+}
+
 double RestShare(cParticMan& pm) {
   std::lock_guard lock(pm.FCriticalSection1);
   size_t still = 0;
@@ -87,8 +92,7 @@ void BM_Tick(benchmark::State& State) {
     State.SetIterationTime(took.count() * 1e-9);
     ns.push_back(took.count());
   }
-  std::nth_element(ns.begin(), ns.begin() + ns.size() / 2, ns.end());
-  State.counters["ns_per_pt"] = ns[ns.size() / 2] / double(n);
+  State.counters["ns_per_pt"] = Median(ns) / double(n);
 }
 
 template <int Warm>
@@ -98,19 +102,23 @@ void TickArgs(benchmark::internal::Benchmark* B) {
 }
 
 // The first tick of a fresh burst of N: emission (storage, random spread) and the first move.
+// The first iteration also pays for memory the system hands the process for the first time
+// (on a virtual machine several times the rest); the others reuse what it freed.
 void BM_BurstFirstTick(benchmark::State& State) {
   const auto n = static_cast<float>(State.range(0));
+  std::vector<double> ms;
   for (auto _ : State) {
-    State.PauseTiming();
     RandomSeed(1);
     auto pm = std::make_unique<cParticMan>(Room());
     pm->CreateEffect(Burst(n));
-    State.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
     pm->Update();
-    State.PauseTiming();
-    pm.reset();
-    State.ResumeTiming();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - t0;
+    State.SetIterationTime(took.count() * 1e-3);
+    ms.push_back(took.count());
   }
+  State.counters["first_ms"] = ms.front();
+  State.counters["median_ms"] = Median(ms);
 }
 }  // namespace
 
@@ -120,5 +128,5 @@ BENCHMARK(BM_Tick)->Name("BM_TickInFlight")->Apply(TickArgs<FlightTicks>)
 BENCHMARK(BM_Tick)->Name("BM_TickAtRest")->Apply(TickArgs<RestTicks>)
     ->ArgNames({"N", "threads", "warm"})->Iterations(RestTimed)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BurstFirstTick)->RangeMultiplier(10)->Range(1000, 1000000)->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BurstFirstTick)->RangeMultiplier(10)->Range(1000, 1000000)->Iterations(7)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);

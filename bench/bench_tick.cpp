@@ -103,4 +103,4 @@ void BM_TickWhileRendering(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(BM_TickWhileRendering)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_TickWhileRendering)->Arg(1000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
