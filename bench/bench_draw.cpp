@@ -96,6 +96,12 @@ void BM_DrawImmediate(benchmark::State& State) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    // The point state Draw sets, so that both rasterise points of the same sizes.
+    const GLfloat attenuation[3] = {1.0f, 0.01f, 0.0002f};
+    glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION_ARB, attenuation);
+    glPointParameterf(GL_POINT_FADE_THRESHOLD_SIZE_ARB, 60.0f);
+    glPointParameterf(GL_POINT_SIZE_MIN_ARB, 5.0f);
+    glPointParameterf(GL_POINT_SIZE_MAX_ARB, pm.MaxParSize);
     glPointSize(pm.MaxParSize * 0.2f);
     glEnable(GL_POINT_SPRITE_ARB);
     glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
