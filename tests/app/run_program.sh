@@ -12,7 +12,10 @@ work=$(mktemp -d)
 cp "$exe" "$work/sparkfall"  # the program writes Route.txt beside itself
 
 # Xvfb picks a free display itself and writes its number: no guessing from lock files.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# -noreset: by default the server resets whenever its last client leaves, and drops a client
+# that connects meanwhile; SDL probes the display with a short connection before it opens its
+# own, so the program could lose its connection a second after starting.
+Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 app=
 cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
