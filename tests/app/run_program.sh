@@ -13,8 +13,8 @@ cp "$exe" "$work/sparkfall"  # the program writes Route.txt beside itself
 
 # Xvfb picks a free display itself and writes its number: no guessing from lock files.
 # -noreset: by default the server resets whenever its last client leaves, and drops a client
-# that connects meanwhile; SDL probes the display with a short connection before it opens its
-# own, so the program could lose its connection a second after starting.
+# that connects meanwhile. The xdotool polls below come and go while the program starts, so
+# one of them leaving just before the program connected could cost it its connection.
 Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 app=
