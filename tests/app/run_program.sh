@@ -12,10 +12,7 @@ work=$(mktemp -d)
 cp "$exe" "$work/sparkfall"  # the program writes Route.txt beside itself
 
 # Xvfb picks a free display itself and writes its number: no guessing from lock files.
-# -noreset: by default the server resets whenever its last client leaves, and drops a client
-# that connects meanwhile. The xdotool polls below come and go while the program starts, so
-# one of them leaving just before the program connected could cost it its connection.
-Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 app=
 cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
@@ -44,7 +41,14 @@ for _ in $(seq 100); do
   sleep 0.2
 done
 [ -n "$main" ] || fail "the main window did not appear"
-settings=$(xdotool search --name "^Effect settings$" | head -1)
+# The settings window opens after the main one: a slow (sanitized) start may not have it yet.
+settings=
+for _ in $(seq 100); do
+  settings=$(xdotool search --name "^Effect settings$" 2>/dev/null | head -1 || true)
+  [ -n "$settings" ] && break
+  sleep 0.2
+done
+[ -n "$settings" ] || fail "the settings window did not appear"
 # Software rendering on a busy machine can take a while for the first frames: poll.
 lit=0
 for _ in $(seq 15); do
