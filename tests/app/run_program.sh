@@ -34,21 +34,19 @@ brightness() { convert "$shots/$1.png" -format "%[fx:mean]" info:; }
 
 "$work/sparkfall" &
 app=$!
-main=
-for _ in $(seq 100); do
-  main=$(xdotool search --name "^Sparkfall  -  " 2>/dev/null | head -1 || true)
-  [ -n "$main" ] && break
-  sleep 0.2
-done
-[ -n "$main" ] || fail "the main window did not appear"
+# The id of the window whose title matches $1, waited for up to 20 s; fails naming $2.
+wait_window() {
+  local id=
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.2
+  done
+  fail "the $2 did not appear"
+}
+main=$(wait_window "^Sparkfall  -  " "main window")
 # The settings window opens after the main one: a slow (sanitized) start may not have it yet.
-settings=
-for _ in $(seq 100); do
-  settings=$(xdotool search --name "^Effect settings$" 2>/dev/null | head -1 || true)
-  [ -n "$settings" ] && break
-  sleep 0.2
-done
-[ -n "$settings" ] || fail "the settings window did not appear"
+settings=$(wait_window "^Effect settings$" "settings window")
 # Software rendering on a busy machine can take a while for the first frames: poll.
 lit=0
 for _ in $(seq 15); do
