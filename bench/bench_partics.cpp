@@ -3,7 +3,8 @@
 // the first tick of a burst (emission plus the first move).
 //
 // Each timed tick is measured alone; the counter ns_per_pt is the median over the ticks
-// divided by N. rest_share says how many particles lay still (zero speed) when timing began.
+// divided by N. rest_share says how many particles lay still (zero speed) when timing began,
+// dormant_share how many of all were dormant (their tick only counts their life down).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -84,6 +85,10 @@ void BM_Tick(benchmark::State& State) {
   cParticMan& pm = *made;
   pm.SetStepThreads(static_cast<int>(State.range(1)));
   State.counters["rest_share"] = RestShare(pm);
+  {
+    std::lock_guard lock(pm.FCriticalSection1);
+    State.counters["dormant_share"] = double(pm.DormantCount()) / double(n);
+  }
   std::vector<double> ns;
   for (auto _ : State) {
     const auto t0 = std::chrono::steady_clock::now();

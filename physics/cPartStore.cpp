@@ -47,7 +47,15 @@ TParticle cPartStore::Get(size_t I) const {
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) SetComp(p.Move, c, Move[c][I]);
   if (FAccelShared) p.Move.Accel = FSharedAccel;
-  switch (StepFrom[I]) {
+  TStepFrom from = StepFrom[I];
+  if (Dormant[I] && InWakeStep(I)) {
+    // The stepping loop's very operations on the stored rest.
+    p.Move.BakSpd = p.Move.Speed;
+    p.Move.CurPos = VecAdd(p.Move.CurPos, FWakeStep.D);
+    p.Move.Speed = FWakeStep.Speed;
+    from = spBakSpd;
+  }
+  switch (from) {
     case spStored:
       p.Move.Dir = {Stored[I].DirX, Stored[I].DirY, Stored[I].DirZ};
       p.Move.Stp = Stored[I].Stp;
@@ -78,6 +86,7 @@ void cPartStore::Set(size_t I, const TParticle& P) {
   Stored[I] = {P.Move.Dir.X, P.Move.Dir.Y, P.Move.Dir.Z, P.Move.Stp};
   StepFrom[I] = spStored;
   RestColoured[I] = 0;
+  Dormant[I] = 0;
 }
 
 void cPartStore::SetMotion(size_t I, const TDefInfo& D, const TMoveInfo& M) {
@@ -99,7 +108,7 @@ void cPartStore::PutAtRest(size_t I, TVertex Hit, double Stp) {
 
 size_t cPartStore::Capacity() const {
   size_t least = std::min({Life.capacity(), Def.capacity(), StepFrom.capacity(), RestColoured.capacity(),
-                           Stored.capacity()});
+                           Stored.capacity(), Dormant.capacity()});
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) least = std::min(least, Move[c].capacity());
   return least;
@@ -116,6 +125,7 @@ void cPartStore::Reserve(size_t N) {
   StepFrom.reserve(room);
   RestColoured.reserve(room);
   Stored.reserve(room);
+  Dormant.reserve(room);
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) Move[c].reserve(room);
 }
@@ -130,7 +140,8 @@ std::pair<void*, size_t> Room(TBigArray<T>& Items, size_t N) {
 std::vector<std::pair<void*, size_t>> cPartStore::NextSlots(size_t N) {
   // The stored steps too: the first bounces write them, within the burst's first ticks.
   std::vector<std::pair<void*, size_t>> slots{Room(Life, N), Room(Def, N), Room(StepFrom, N),
-                                              Room(RestColoured, N), Room(Stored, N)};
+                                              Room(RestColoured, N), Room(Stored, N),
+                                              Room(Dormant, N)};
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) slots.push_back(Room(Move[c], N));
   return slots;
@@ -145,6 +156,7 @@ size_t cPartStore::Grow(size_t N, TVertex Accel) {
   StepFrom.resize(at + N);
   RestColoured.resize(at + N);
   Stored.resize(at + N);
+  Dormant.resize(at + N);
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) Move[c].resize(at + N);
   return at;
@@ -156,6 +168,7 @@ void cPartStore::FillBorn(size_t At, const TParticle& Born, const TVertex* Speed
   std::fill_n(Life.data() + At, N, Born.Move.Life);
   std::fill_n(StepFrom.data() + At, N, spSpeed);
   std::fill_n(RestColoured.data() + At, N, uint8_t{0});
+  std::fill_n(Dormant.data() + At, N, uint8_t{0});
   const TMoveInfo& m = Born.Move;
   for (int c : {mcPosX, mcPosY, mcPosZ, mcAccelX, mcAccelY, mcAccelZ})
     if (Held(c)) std::fill_n(Move[c].data() + At, N, Comp(m, c));
@@ -185,6 +198,7 @@ void cPartStore::RemoveDead() {
   KeepLive(Stored, first, live, alive, stored);
   KeepLive(StepFrom, first, live, alive, all);  // after the stored steps: they read it
   KeepLive(RestColoured, first, live, alive, all);
+  KeepLive(Dormant, first, live, alive, all);
   KeepLive(Life, first, live, alive, all);     // last: the others read it
 }
 
@@ -204,13 +218,40 @@ void cPartStore::Clear() {
   StepFrom.clear();
   RestColoured.clear();
   Stored.clear();
+  Dormant.clear();
   for (auto& comp : Move) comp.clear();
   FAccelShared = true;
 }
 
 void cPartStore::SetStepDt(double Dt) {
   if (Dt == FStepDt) return;
+  // Set stores what Get derives with the old length (and wakes a dormant particle).
   for (size_t i = 0; i < Count(); ++i)
-    if (StepFrom[i] == spBakSpd) Set(i, Get(i));
+    if (StepFrom[i] == spBakSpd || Dormant[i]) Set(i, Get(i));
   FStepDt = Dt;
+}
+
+void cPartStore::SetWakeStep(const TWakeStep& Step) {
+  if (std::memcmp(&Step, &FWakeStep, sizeof Step) != 0) WakeAll();
+  FWakeStep = Step;
+}
+
+void cPartStore::Wake(size_t I) {
+  if (!Dormant[I]) return;
+  if (InWakeStep(I)) {
+    for (int a = 0; a < 3; ++a) Move[mcBakX + a][I] = Move[mcSpeedX + a][I];
+    Move[mcPosX][I] += FWakeStep.D.X, Move[mcPosY][I] += FWakeStep.D.Y, Move[mcPosZ][I] += FWakeStep.D.Z;
+    Move[mcSpeedX][I] = FWakeStep.Speed.X, Move[mcSpeedY][I] = FWakeStep.Speed.Y;
+    Move[mcSpeedZ][I] = FWakeStep.Speed.Z;
+    StepFrom[I] = spBakSpd;
+  }
+  Dormant[I] = 0;
+}
+
+void cPartStore::WakeAll() {
+  for (size_t i = 0; i < Count(); ++i) Wake(i);
+}
+
+size_t cPartStore::DormantCount() const {
+  return Count() - static_cast<size_t>(std::count(Dormant.begin(), Dormant.end(), uint8_t{0}));
 }

@@ -9,6 +9,12 @@
 // the first step from the velocity given at birth, so the store keeps them only where a
 // collision or Set put something else: StepFrom tells which. Stepping then writes four fewer
 // numbers per particle, and a burst touches four fewer arrays.
+//
+// A particle lying on a quad often repeats one two-tick cycle for good: the wake step (from
+// zero speed, one tick's pull, no crossing possible), then the step that brings it back onto
+// the quad, to rest at the very same bits. The manager proves that of a particle and marks it
+// dormant: its arrays then keep its rest and the tick only counts its life down. On the ticks
+// of its cycle between two rests it has taken the wake step, which Get and Wake add back.
 #pragma once
 
 #include <array>
@@ -73,6 +79,12 @@ struct TStoredStep {
   double DirX, DirY, DirZ, Stp;
 };
 
+// What the integrator makes of a particle at rest (zero speed) in one tick: its new speed and
+// its displacement.
+struct TWakeStep {
+  TVertex Speed, D;
+};
+
 template <class T>
 using TBigArray = std::vector<T, TBigAlloc<T>>;
 
@@ -80,12 +92,13 @@ class cPartStore {
  public:
   // Bytes one stored particle takes.
   static constexpr size_t BytesEach = mcCount * sizeof(double) + sizeof(TStoredStep) +
-                                      sizeof(uint16_t) + 2 * sizeof(uint8_t) + sizeof(TDefInfo);
+                                      sizeof(uint16_t) + 3 * sizeof(uint8_t) + sizeof(TDefInfo);
 
   size_t Count() const { return Life.size(); }
   bool Empty() const { return Life.empty(); }
   // Particles that fit without a new allocation (the least over all arrays).
   size_t Capacity() const;
+  // Particle I as the ticks so far left it (a dormant one included).
   TParticle Get(size_t I) const;
   void Set(size_t I, const TParticle& P);
   // The three components from C (mcSpeedX, mcAccelX, mcPosX, mcBakX) of particle I.
@@ -116,6 +129,18 @@ class cPartStore {
   void RemoveDead();
   void Clear();
 
+  // Counts a stepping tick, once it is over: the phase of the dormant particles' cycles.
+  void CountTick() { ++FTicks; }
+  // The wake step of this tick. A step unlike the dormant particles' wakes them all first.
+  void SetWakeStep(const TWakeStep& Step);
+  // Marks particle I, which has come to rest on this tick, dormant: from now on its cycle
+  // repeats until Wake.
+  void MakeDormant(size_t I) { Dormant[I] = static_cast<uint8_t>(1 + ((FTicks + 1) & 1)); }
+  // Makes particle I (if dormant) an ordinary stored particle again, as its cycle leaves it.
+  void Wake(size_t I);
+  void WakeAll();
+  size_t DormantCount() const;
+
   // The tick length the next steps are made with. The direction and length of a step that
   // follow from BakSpd follow with the tick length of that step, so a change first stores them.
   void SetStepDt(double Dt);
@@ -138,13 +163,20 @@ class cPartStore {
   // need not rewrite, and first fetch, its Def.
   TBigArray<uint8_t> RestColoured;
   TBigArray<TDefInfo> Def;
+  // 0: stepped as usual; else dormant, 1 + the parity of the ticks on which it comes to rest.
+  TBigArray<uint8_t> Dormant;
 
  private:
+  // Whether dormant particle I is between two rests, with the wake step taken, once the
+  // ticks counted are over.
+  bool InWakeStep(size_t I) const { return Dormant[I] != 1 + (FTicks & 1); }
   bool Held(int C) const { return !FAccelShared || C < mcAccelX || C > mcAccelZ; }
   // Before storing a particle with acceleration Accel: fills the arrays if it is not the shared one.
   void AdmitAccel(TVertex Accel);
 
   double FStepDt = 0;
+  uint64_t FTicks = 0;
+  TWakeStep FWakeStep{};
   bool FAccelShared = true;
   TVertex FSharedAccel;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <thread>
 
@@ -76,6 +77,23 @@ struct TStepScratch {
   uint16_t Screen[StepBlock];
 };
 
+// A step the tick works out once for every particle with that very velocity: Integrate's
+// result depends on the velocity alone while the acceleration is shared and the tick length
+// fixed, so a particle whose velocity has these bits gets the same bits by lookup.
+struct TKnownStep {
+  uint64_t Key[3];  // the velocity's bits
+  TVertex Speed, D, Dir;
+  double Stp;
+  uint32_t Quads;  // the quads the screen may let through for this direction (FacingQuads)
+};
+// A particle lying on a quad goes through two velocities only, tick after tick: zero, as
+// coming to rest leaves it, and one tick's pull from zero, after which it touches the quad
+// and rests again. At rest the integrator, the dearest part of a step, would be all waste.
+struct TKnownSteps {
+  bool On = false;  // only while the acceleration is shared
+  TKnownStep Step[2];
+};
+
 namespace {
 // The row of TStepBlock::ByQuad after the quads' own: moved particles with several candidate quads.
 constexpr int SeveralRow = PlaneCount;
@@ -104,22 +122,11 @@ struct TStepBlock {
 
 namespace {
 
-// A step the tick works out once for every particle with that very velocity: Integrate's
-// result depends on the velocity alone while the acceleration is shared and the tick length
-// fixed, so a particle whose velocity has these bits gets the same bits by lookup.
-struct TKnownStep {
-  uint64_t Key[3];  // the velocity's bits
-  TVertex Speed, D, Dir;
-  double Stp;
-  uint32_t Quads;  // the quads the screen may let through for this direction (FacingQuads)
-};
-// A particle lying on a quad goes through two velocities only, tick after tick: zero, as
-// coming to rest leaves it, and one tick's pull from zero, after which it touches the quad
-// and rests again. At rest the integrator, the dearest part of a step, would be all waste.
-struct TKnownSteps {
-  bool On = false;  // only while the acceleration is shared
-  TKnownStep Step[2];
-};
+// A dormant particle is woken when its life comes this low: from FadeSpan on, each rest
+// changes its colour.
+constexpr uint16_t WakeLife = FadeSpan + 1;
+// A block with at most one awake particle in this many steps them alone.
+constexpr size_t FewAwake = 8;
 
 // The screen's Den for a quad: along its axis when its normal is one (NormalAxis), else in full.
 SF_INLINE double ScreenDen(const TPlane4& Plane, int Axis, double DirX, double DirY, double DirZ) {
@@ -161,6 +168,74 @@ TKnownSteps KnownSteps(const cPartStore& S, const cPlaneMan& Planes) {
   return known;
 }
 
+// Whether two ticks' known steps agree bit for bit.
+bool SameSteps(const TKnownSteps& A, const TKnownSteps& B) {
+  if (A.On != B.On) return false;
+  for (int i = 0; i < 2; ++i) {
+    const TKnownStep &a = A.Step[i], &b = B.Step[i];
+    const auto same = [](TVertex U, TVertex V) { return std::memcmp(&U, &V, sizeof U) == 0; };
+    if (std::memcmp(a.Key, b.Key, sizeof a.Key) != 0 || !same(a.Speed, b.Speed) || !same(a.D, b.D) ||
+        !same(a.Dir, b.Dir) || std::bit_cast<uint64_t>(a.Stp) != std::bit_cast<uint64_t>(b.Stp) ||
+        a.Quads != b.Quads)
+      return false;
+  }
+  return true;
+}
+
+// Everything of the quads a collision reads, in one list.
+std::vector<double> QuadShapes(const cPlaneMan& Planes) {
+  std::vector<double> shapes;
+  for (const TPlane4& q : Planes.Planes) {
+    std::vector<TVertex> all{q.Point, q.Normal};
+    all.insert(all.end(), q.Points.begin(), q.Points.end());
+    all.insert(all.end(), q.Sides.begin(), q.Sides.end());
+    for (const TVertex& v : all) shapes.insert(shapes.end(), {v.X, v.Y, v.Z});
+  }
+  return shapes;
+}
+
+bool IsZero(TVertex V) {
+  return (std::bit_cast<uint64_t>(V.X) | std::bit_cast<uint64_t>(V.Y) | std::bit_cast<uint64_t>(V.Z)) == 0;
+}
+
+// Wakes the dormant particles Begin..End-1 whose life has come down to WakeLife, and returns
+// how many of them all are alive and awake.
+size_t WakeDue(cPartStore& S, size_t Begin, size_t End) {
+  const uint16_t* life = S.Life.data();
+  const uint8_t* dormant = S.Dormant.data();
+  size_t awake = 0;
+  bool due = false;
+  for (size_t i = Begin; i < End; ++i) {
+    due |= (dormant[i] != 0) & (life[i] < WakeLife);
+    awake += (life[i] > 0) & (dormant[i] == 0);
+  }
+  if (!due) return awake;
+  for (size_t i = Begin; i < End; ++i)
+    if (dormant[i] && life[i] < WakeLife) {
+      S.Wake(i);
+      awake += life[i] > 0;
+    }
+  return awake;
+}
+
+// Asks the memory for what stepping the few awake particles of Begin..End-1 reads and writes:
+// among dormant neighbours, their slots are not in the cache.
+void PrefetchAwake(const cPartStore& S, size_t Begin, size_t End) {
+  for (size_t i = Begin; i < End; ++i) {
+    if (S.Life[i] == 0 || S.Dormant[i]) continue;
+    for (const auto& comp : S.Move)
+      if (!comp.empty()) __builtin_prefetch(comp.data() + i, 1);
+    __builtin_prefetch(S.StepFrom.data() + i, 1);
+    __builtin_prefetch(S.RestColoured.data() + i, 1);
+  }
+}
+
+// The tick of particles none of which is awake: the live ones only age.
+void AgeOnly(cPartStore& S, size_t Begin, size_t End) {
+  uint16_t* life = S.Life.data();
+  for (size_t i = Begin; i < End; ++i) life[i] = static_cast<uint16_t>(life[i] - (life[i] > 0));
+}
+
 // Where the integrator reads and writes a run of particles: the store's arrays from one
 // index on, or a block's scratch copy of some of them.
 struct TMoveRun {
@@ -179,13 +254,13 @@ SF_INLINE void Put(T& To, bool Go, U New) { To = Go ? static_cast<T>(New) : To; 
 static_assert(spBakSpd == 0);
 SF_INLINE void PutBakSpd(TStepFrom& From, bool Go) { From = static_cast<TStepFrom>(From & (Go ? 0 : 0xFF)); }
 
-// Integrates the first N particles of R: with Aging, those alive (counting down their life
-// and marking them in Moved), else all. Each component is a contiguous array and every
+// Integrates the first N particles of R: with Aging, those alive and awake (counting down
+// the life of all alive and marking the moved in Moved), else all. Each component is a contiguous array and every
 // particle independent, so the compiler steps several particles per instruction (with the
 // pointers and constants in locals, which it knows no store changes).
 template <bool AccelShared, bool Aging>
-SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, uint8_t* Moved,
-                            TVertex Shared, double Dt) {
+SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
+                            uint8_t* Moved, TVertex Shared, double Dt) {
   double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *px = R.Px, *py = R.Py, *pz = R.Pz;
   double *bx = R.Bx, *by = R.By, *bz = R.Bz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ, *stp = R.Stp;
   const double *ax = R.Ax, *ay = R.Ay, *az = R.Az;
@@ -194,9 +269,10 @@ SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, uint8_t
   for (size_t k = 0; k < N; ++k) {
     bool go = true;
     if constexpr (Aging) {
-      go = Life[k] > 0;
+      const bool live = Life[k] > 0;
+      go = live & !Dormant[k];
       Moved[k] = go;
-      Life[k] = static_cast<uint16_t>(Life[k] - go);
+      Life[k] = static_cast<uint16_t>(Life[k] - live);
     }
     const TVertex v{sx[k], sy[k], sz[k]};
     const TVertex accel = AccelShared ? Shared : TVertex{ax[k], ay[k], az[k]};
@@ -217,10 +293,10 @@ SF_INLINE bool Is(const TKnownStep& Step, uint64_t X, uint64_t Y, uint64_t Z) {
   return ((X ^ Step.Key[0]) | (Y ^ Step.Key[1]) | (Z ^ Step.Key[2])) == 0;
 }
 
-// Marks in B.Unknown the live particles of the block at R whose velocity is not a known
-// one, and returns how many they are.
-SF_INLINE size_t MarkUnknown(const TMoveRun& R, const uint16_t* Life, size_t N,
-                             const TKnownSteps& Known, TStepBlock& B) {
+// Marks in B.Unknown the live and awake particles of the block at R whose velocity is not a
+// known one, and returns how many they are.
+SF_INLINE size_t MarkUnknown(const TMoveRun& R, const uint16_t* Life, const uint8_t* Dormant,
+                             size_t N, const TKnownSteps& Known, TStepBlock& B) {
   const auto *ux = reinterpret_cast<const TBits*>(R.Sx), *uy = reinterpret_cast<const TBits*>(R.Sy),
              *uz = reinterpret_cast<const TBits*>(R.Sz);
   const TKnownStep k0 = Known.Step[0], k1 = Known.Step[1];
@@ -228,7 +304,7 @@ SF_INLINE size_t MarkUnknown(const TMoveRun& R, const uint16_t* Life, size_t N,
   size_t unknown = 0;
   for (size_t k = 0; k < N; ++k) {
     const bool known = Is(k0, ux[k], uy[k], uz[k]) | Is(k1, ux[k], uy[k], uz[k]);
-    unknownAt[k] = (Life[k] > 0) & !known;
+    unknownAt[k] = (Life[k] > 0) & !Dormant[k] & !known;
     unknown += unknownAt[k];
   }
   return unknown;
@@ -236,11 +312,12 @@ SF_INLINE size_t MarkUnknown(const TMoveRun& R, const uint16_t* Life, size_t N,
 
 SF_INLINE double Pick(bool First, double A, double B) { return First ? A : B; }
 
-// Ages the live particles of the block at R and steps those with a known velocity. AllKnown:
-// every particle of the block is alive with a known velocity, so no old value need be read.
+// Ages the live particles of the block at R and steps the awake ones with a known velocity.
+// AllKnown: every particle of the block is alive and awake with a known velocity, so no old
+// value need be read.
 template <bool AllKnown>
-SF_INLINE void StepKnown(const TMoveRun& R, uint16_t* Life, size_t N, const TKnownSteps& Known,
-                         TStepBlock& B) {
+SF_INLINE void StepKnown(const TMoveRun& R, uint16_t* Life, const uint8_t* Dormant, size_t N,
+                         const TKnownSteps& Known, TStepBlock& B) {
   const auto *ux = reinterpret_cast<const TBits*>(R.Sx), *uy = reinterpret_cast<const TBits*>(R.Sy),
              *uz = reinterpret_cast<const TBits*>(R.Sz);
   double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *px = R.Px, *py = R.Py, *pz = R.Pz;
@@ -251,10 +328,11 @@ SF_INLINE void StepKnown(const TMoveRun& R, uint16_t* Life, size_t N, const TKno
 #pragma GCC ivdep
   for (size_t k = 0; k < N; ++k) {
     const bool live = Life[k] > 0;
-    moved[k] = live;
+    const bool awake = live & !Dormant[k];
+    moved[k] = awake;
     Life[k] = static_cast<uint16_t>(Life[k] - live);
     const bool is0 = Is(k0, ux[k], uy[k], uz[k]);
-    const bool go = AllKnown || (live & (is0 | Is(k1, ux[k], uy[k], uz[k])));
+    const bool go = AllKnown || (awake & (is0 | Is(k1, ux[k], uy[k], uz[k])));
     Put(bx[k], go, sx[k]), Put(by[k], go, sy[k]), Put(bz[k], go, sz[k]);
     Put(px[k], go, px[k] + Pick(is0, k0.D.X, k1.D.X));
     Put(py[k], go, py[k] + Pick(is0, k0.D.Y, k1.D.Y));
@@ -325,7 +403,7 @@ SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double D
   const double* const from[9] = {R.Sx, R.Sy, R.Sz, R.Px, R.Py, R.Pz, R.Ax, R.Ay, R.Az};
   for (int comp = 0; comp < (AccelShared ? 6 : 9); ++comp)
     for (size_t j = 0; j < m; ++j) to[comp][j] = from[comp][index[j]];
-  IntegrateRun<AccelShared, false>(packed, m, nullptr, nullptr, Shared, Dt);
+  IntegrateRun<AccelShared, false>(packed, m, nullptr, nullptr, nullptr, Shared, Dt);
   ScreenRun(Planes, AllPlanes, packed, m, c.Screen);
   double* const back[13] = {R.Sx, R.Sy, R.Sz, R.Px, R.Py, R.Pz, R.Bx, R.By, R.Bz,
                             R.DirX, R.DirY, R.DirZ, R.Stp};
@@ -336,40 +414,45 @@ SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double D
   for (size_t j = 0; j < m; ++j) R.From[index[j]] = spBakSpd, B.Screen[index[j]] = c.Screen[j];
 }
 
-SF_INLINE bool AllAlive(const uint16_t* Life, size_t N) {
-  uint16_t least = UINT16_MAX;
-  for (size_t k = 0; k < N; ++k) least = std::min(least, Life[k]);
-  return least > 0;
-}
-
-// Moves the particles Begin..End-1 of the store one tick (those alive) and screens each
-// moved step, into B. Particles lying still are looked up and screened against the quads
+// Moves the particles Begin..End-1 of the store one tick (those alive and awake; Awake says
+// how many) and screens each moved step, into B. Particles lying still are looked up and screened against the quads
 // their direction faces, the others integrated and screened against all. A block of mostly
 // moving particles is integrated whole, known velocities included (the lookup gives the
 // integrator's own bits, so either way the result is the same). Built once per instruction
 // set below.
 template <bool AccelShared>
 SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const TKnownSteps& Known,
-                                 size_t Begin, size_t End, TStepBlock& B) {
+                                 size_t Begin, size_t End, size_t Awake, TStepBlock& B) {
   const size_t n = End - Begin;
   const TMoveRun run = StoreRun(S, Begin, B);
   uint16_t* life = S.Life.data() + Begin;
-  const size_t unknown = Known.On ? MarkUnknown(run, life, n, Known, B) : n;
+  const uint8_t* dormant = S.Dormant.data() + Begin;
+  if (Awake * FewAwake <= n) {
+    // Mostly dormant: the few awake are stepped side by side, as if their velocity were unknown.
+    for (size_t k = 0; k < n; ++k) {
+      const bool live = life[k] > 0;
+      B.Unknown[k] = B.Moved[k] = live & !dormant[k];
+      life[k] = static_cast<uint16_t>(life[k] - live);
+    }
+    StepUnknown<AccelShared>(run, n, S.SharedAccel(), S.StepDt(), Planes, B);
+    return;
+  }
+  const size_t unknown = Known.On ? MarkUnknown(run, life, dormant, n, Known, B) : n;
   if (2 * unknown > n) {
-    if (AllAlive(life, n)) {
+    if (Awake == n) {
       // Nothing to keep: the old values need not be read.
-      IntegrateRun<AccelShared, false>(run, n, nullptr, nullptr, S.SharedAccel(), S.StepDt());
+      IntegrateRun<AccelShared, false>(run, n, nullptr, nullptr, nullptr, S.SharedAccel(), S.StepDt());
       for (size_t k = 0; k < n; ++k) B.Moved[k] = 1, life[k] = static_cast<uint16_t>(life[k] - 1);
     } else {
-      IntegrateRun<AccelShared, true>(run, n, life, B.Moved, S.SharedAccel(), S.StepDt());
+      IntegrateRun<AccelShared, true>(run, n, life, dormant, B.Moved, S.SharedAccel(), S.StepDt());
     }
     ScreenRun(Planes, AllPlanes, run, n, B.Screen);
     return;
   }
-  if (unknown == 0 && AllAlive(life, n))
-    StepKnown<true>(run, life, n, Known, B);
+  if (unknown == 0 && Awake == n)
+    StepKnown<true>(run, life, dormant, n, Known, B);
   else
-    StepKnown<false>(run, life, n, Known, B);
+    StepKnown<false>(run, life, dormant, n, Known, B);
   ScreenRun(Planes, Known.Step[0].Quads | Known.Step[1].Quads, run, n, B.Screen);
   StepUnknown<AccelShared>(run, n, S.SharedAccel(), S.StepDt(), Planes, B);  // their screen last
 }
@@ -431,11 +514,11 @@ SF_INLINE void CrossAloneBody(const cPartStore& S, const cPlaneMan& Planes, size
 
 #define SF_MOVE_AND_SCREEN(Name, Target)                                                     \
   Target void Name(cPartStore& S, const cPlaneMan& P, const TKnownSteps& K, size_t Begin,        \
-                   size_t End, TStepBlock& B) {                                                \
+                   size_t End, size_t Awake, TStepBlock& B) {                                  \
     if (S.AccelShared())                                                                       \
-      MoveAndScreenBody<true>(S, P, K, Begin, End, B);                                         \
+      MoveAndScreenBody<true>(S, P, K, Begin, End, Awake, B);                                  \
     else                                                                                       \
-      MoveAndScreenBody<false>(S, P, K, Begin, End, B);                                        \
+      MoveAndScreenBody<false>(S, P, K, Begin, End, Awake, B);                                 \
     SortByQuad(End - Begin, B);                                                                \
     CrossAloneBody(S, P, Begin, B);                                                            \
   }
@@ -447,7 +530,7 @@ SF_MOVE_AND_SCREEN(MoveAndScreenAvx512, __attribute__((target("avx512f"))))
 #undef SF_MOVE_AND_SCREEN
 
 using TMoveAndScreen = void (*)(cPartStore&, const cPlaneMan&, const TKnownSteps&, size_t, size_t,
-                                TStepBlock&);
+                                size_t, TStepBlock&);
 
 bool Supported(TStepIsa Isa) {
   __builtin_cpu_init();
@@ -532,7 +615,8 @@ TParticle BornParticle(const TEffDef& EffDef, TVertex Speed) {
 
 TParticle NewParticle(const TEffDef& EffDef) { return BornParticle(EffDef, NewSpeed(EffDef)); }
 
-cParticMan::cParticMan(const cPlaneMan& Planes, size_t MaxLive) : Planes(Planes), MaxLive(MaxLive) {}
+cParticMan::cParticMan(const cPlaneMan& Planes, size_t MaxLive)
+    : Planes(Planes), MaxLive(MaxLive), Known(std::make_unique<TKnownSteps>()) {}
 
 cParticMan::~cParticMan() {
   Running.store(rsIdle, std::memory_order_release);
@@ -600,7 +684,27 @@ void cParticMan::StepParticles() {
     return;
   }
   Store.SetStepDt(TickInterval);
+  PrepareDormancy();
   Split(count, StepBlock, [this](size_t Begin, size_t End) { StepRange(Begin, End); });
+  Store.CountTick();
+  MayHaveDormant |= Dormancy;
+}
+
+void cParticMan::PrepareDormancy() {
+  TKnownSteps known = KnownSteps(Store, Planes);
+  std::vector<double> quads = QuadShapes(Planes);
+  // A particle was proven dormant with the steps and quads of the tick it came to rest on.
+  if (MayHaveDormant && (!SameSteps(known, *Known) || quads != KnownQuads)) {
+    Store.WakeAll();
+    MayHaveDormant = false;
+  }
+  *Known = known;
+  KnownQuads = std::move(quads);
+  // The wake step must cross nothing, and leave the position as it is (bar a zero's sign):
+  // then the drawing copy, which reads positions only, needs no wake.
+  const TKnownStep& wake = known.Step[0];
+  Dormancy = known.On && wake.Quads == 0 && IsZero(wake.D);
+  if (Dormancy) Store.SetWakeStep({wake.Speed, wake.D});
 }
 
 void cParticMan::Split(size_t Count, size_t Unit, const std::function<void(size_t, size_t)>& Job) {
@@ -625,10 +729,21 @@ void cParticMan::Split(size_t Count, size_t Unit, const std::function<void(size_
 void cParticMan::StepRange(size_t Begin, size_t End) {
   TStepBlock b;
   const TMoveAndScreen moveAndScreen = MoveAndScreenFor(StepIsa);
-  const TKnownSteps known = KnownSteps(Store, Planes);
+  // Each block is looked at one ahead, so that the memory has its awake particles ready.
+  size_t awakeNext = WakeDue(Store, Begin, std::min(End, Begin + StepBlock));
   for (size_t block = Begin; block < End; block += StepBlock) {
     const size_t end = std::min(End, block + StepBlock);
-    moveAndScreen(Store, Planes, known, block, end, b);
+    const size_t awake = awakeNext;
+    if (end < End) {
+      const size_t after = std::min(End, end + StepBlock);
+      awakeNext = WakeDue(Store, end, after);
+      if (awakeNext * FewAwake <= after - end) PrefetchAwake(Store, end, after);
+    }
+    if (awake == 0) {
+      AgeOnly(Store, block, end);
+      continue;
+    }
+    moveAndScreen(Store, Planes, *Known, block, end, awake, b);
     for (int q = 0; q < PlaneCount; ++q)
       for (uint32_t j = 0; j < b.ByQuadCount[q]; ++j) Settle(block + b.ByQuad[q][j], b, b.ByQuad[q][j], q);
     for (uint32_t j = 0; j < b.ByQuadCount[SeveralRow]; ++j)
@@ -648,11 +763,29 @@ void cParticMan::Settle(size_t I, const TStepBlock& B, size_t K, int Quad) {
 }
 
 void cParticMan::ComeToRest(size_t I, TVertex Hit, double Stp) {
+  const bool repeats = Dormancy && RestRepeats(I, Hit);  // before the rest overwrites the step
   Store.PutAtRest(I, Hit, Stp);
+  if (repeats) Store.MakeDormant(I);
   // Only the fading alpha can change the colour of a particle that already has it.
   if (Store.RestColoured[I] && Store.Life[I] >= FadeSpan) return;
   TakeRestColor(Store.Def[I].Color, Store.Life[I]);
   Store.RestColoured[I] = 1;
+}
+
+// The next two ticks start from this rest: the wake step (zero speed is the first known
+// step), then, from the second known velocity, a step that ends where this one did. If this
+// step was that step (its BakSpd has the bits of the second known velocity) and the two
+// steps from Hit end where this step ended, the two ticks redo this step's collision from the
+// very same state (what else the state holds, the step overwrites), so they end in this rest again, and so on
+// for good: nothing they read changes until the quads or the steps do (PrepareDormancy) or
+// the rest colour starts to fade (WakeLife).
+bool cParticMan::RestRepeats(size_t I, TVertex Hit) const {
+  const TKnownStep &wake = Known->Step[0], &back = Known->Step[1];
+  const TVertex bak = Store.Vertex(mcBakX, I), pos = Store.Vertex(mcPosX, I);
+  const TVertex again = VecAdd(VecAdd(Hit, wake.D), back.D);
+  const auto bits = [](double X) { return std::bit_cast<uint64_t>(X); };
+  return bits(bak.X) == back.Key[0] && bits(bak.Y) == back.Key[1] && bits(bak.Z) == back.Key[2] &&
+         bits(again.X) == bits(pos.X) && bits(again.Y) == bits(pos.Y) && bits(again.Z) == bits(pos.Z);
 }
 
 // CheckCollision of particle I, whose step is K of block B.

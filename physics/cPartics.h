@@ -23,6 +23,7 @@
 
 class cPlaneMan;
 struct TStepBlock;  // one block of the stepping loop
+struct TKnownSteps;  // the velocities whose step the tick works out once
 
 enum TEffType : uint8_t { EffExplosion = 0, EffFountain = 1 };
 
@@ -113,6 +114,8 @@ class cParticMan {
   TParticle Particle(size_t Index) const { return Store.Get(Index); }
   void SetParticle(size_t Index, const TParticle& P) { Store.Set(Index, P); }
   size_t PartCapacity() const { return Store.Capacity(); }  // slots held without allocating
+  // Particles lying still in a cycle the tick only counts down (see cPartStore).
+  size_t DormantCount() const { return Store.DormantCount(); }
 
   TRunState State() const { return Running.load(std::memory_order_acquire); }
 
@@ -130,6 +133,9 @@ class cParticMan {
  private:
   void Emit();
   void StepParticles();
+  // This tick's known steps, and whether particles may be made dormant on it (waking those
+  // proven dormant under another tick).
+  void PrepareDormancy();
   void StepRange(size_t Begin, size_t End);
   // Runs Job(Begin, End) over 0..Count-1, split in whole units of Unit among the stepping
   // threads (only as many as have MinPerThread items each), under the caller's lock.
@@ -138,6 +144,8 @@ class cParticMan {
   void Settle(size_t I, const TStepBlock& B, size_t K, int Quad);
   void Respond(size_t I, const TStepBlock& B, size_t K, int Best, double BestT, TVertex Hit);
   void ComeToRest(size_t I, TVertex Hit, double Stp);
+  // Whether particle I, coming to rest at Hit on this tick, will do so again and again.
+  bool RestRepeats(size_t I, TVertex Hit) const;
   void CreatePartics();
   // Makes room for a burst; where its particles will be written (none when it failed).
   std::vector<std::pair<void*, size_t>> ReserveFor(double Births);
@@ -163,6 +171,12 @@ class cParticMan {
   TStepIsa StepIsa = BestStepIsa();
   size_t MinPerThread = DefaultMinPerThread;
   std::unique_ptr<cWorkers> Workers;  // started at the first tick that needs them
+  // Written before the stepping threads start, read by them: the tick's known steps, the
+  // quads' shape they were worked out with, and whether particles may become dormant.
+  std::unique_ptr<TKnownSteps> Known;
+  std::vector<double> KnownQuads;
+  bool Dormancy = false;
+  bool MayHaveDormant = false;  // some tick has allowed dormancy since the last WakeAll
 
   // The drawing copy: user-interface thread only.
   std::vector<float> DrawPos;    // x, y, z per live particle

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/uTicks.h"
 #include "physics/cPartics.h"
 #include "physics/cPlanes.h"
 #include "physics/cWorkers.h"
@@ -50,6 +51,7 @@ struct TReference {
   std::vector<TParticle> Parts;
   TEffDef Def;
   bool Emitting = true;
+  const cPlaneMan* Planes = &Room();
 
   void Tick() {
     if (Emitting) Emit();
@@ -57,7 +59,7 @@ struct TReference {
       if (p.Move.Life == 0) continue;
       --p.Move.Life;
       MoveParticle(p.Move);
-      Room().CheckCollision(p.Def, p.Move);
+      Planes->CheckCollision(p.Def, p.Move);
     }
   }
   void Emit() {
@@ -296,3 +298,87 @@ TEST(SteppingMode, DenormalsFlushedOnEveryThreadAndRestoredAfter) {
   ASSERT_EQ(results[0].size(), results[1].size());
   for (size_t i = 0; i < results[0].size(); ++i) ASSERT_EQ(Bits(results[0][i]), Bits(results[1][i]));
 }
+
+// Particles lying still go dormant (only their life is counted down) and still agree with the
+// plain loop on every tick: at both phases of their cycle, through the fade and death, and
+// when what proved them dormant changes: a particle set anew, a new tick length, a quad
+// moved, an acceleration of a particle's own (which ends dormancy for the rest of the run:
+// a second run goes through the fade dormant).
+struct Dormancy : testing::TestWithParam<bool> {};
+
+TEST_P(Dormancy, StepsAsThePlainLoop) {
+  const bool ownAccel = GetParam();
+  cPlaneMan planes = Room();
+  TEffDef def;
+  def.EffType = EffExplosion;
+  def.IniPos = MakeVertex(230, 0, 240);
+  def.ExploExpa = 2.0;
+  def.PartNumber = Sanitized ? 300 : 1500;
+  def.PartLife = 11000;
+  def.BounceFactor = 0.5;
+  def.GripFactor = 0.8;
+  cParticMan pm(planes);
+  pm.SetStepThreads(2, 1);
+  pm.CreateEffect(def);
+  TReference ref;
+  ref.Def = def;
+  ref.Planes = &planes;
+  RandomSeed(7);
+  pm.Update();
+  RandomSeed(7);
+  ref.Tick();
+  const uint8_t tickInterval = TickInterval;
+  const auto both = [&](auto Change) {
+    std::lock_guard lock(pm.FCriticalSection1);
+    Change(pm, ref.Parts);
+  };
+  const auto set = [](cParticMan& Pm, std::vector<TParticle>& Ref, size_t I, const TParticle& P) {
+    Pm.SetParticle(I, P);
+    Ref[I] = P;
+  };
+  const auto dormant = [&] {
+    std::lock_guard lock(pm.FCriticalSection1);
+    return pm.DormantCount();
+  };
+  for (int tick = 2; tick <= 1110; ++tick) {
+    if (tick == 700) {
+      EXPECT_GT(dormant(), Live(ref.Parts).size() * 9 / 10);  // nearly all lie still by now
+      both([&](cParticMan& Pm, std::vector<TParticle>& Ref) {
+        for (size_t i = 0; i < 20; ++i) {  // kicked up, or set just as they are
+          TParticle p = Pm.Particle(i);
+          if (i % 2) p.Move.Speed = MakeVertex(0, 0.3, 0.5);
+          set(Pm, Ref, i, p);
+        }
+      });
+    }
+    if (tick == 760) TickInterval = 12;
+    if (tick == 820) {
+      EXPECT_GT(dormant(), 0u);
+      both([&](cParticMan&, std::vector<TParticle>&) {
+        for (TPlane4& q : planes.Planes)
+          if (q.Normal.Z == 1) {  // the floor, lowered: the dormant fall onto it anew
+            q.Point.Z -= 0.1;
+            for (TVertex& c : q.Points) c.Z -= 0.1;
+          }
+      });
+    }
+    if (tick == 900 && ownAccel) {
+      EXPECT_GT(dormant(), 0u);
+      both([&](cParticMan& Pm, std::vector<TParticle>& Ref) {
+        TParticle p = Pm.Particle(25);
+        p.Move.Accel = MakeVertex(0, 0, 0.0001);
+        set(Pm, Ref, 25, p);
+      });
+    }
+    pm.Update();
+    ref.Tick();
+    ASSERT_NO_FATAL_FAILURE(ExpectSame(Stored(pm), ref.Parts, tick));
+    if (ownAccel && tick >= 900) {
+      ASSERT_EQ(dormant(), 0u) << "tick " << tick;
+    }
+  }
+  TickInterval = tickInterval;
+  EXPECT_TRUE(Live(ref.Parts).empty());  // the run went through the fade and death
+}
+
+INSTANTIATE_TEST_SUITE_P(SteppingMode, Dormancy, testing::Bool());
