@@ -120,6 +120,23 @@ struct TStepBlock {
   uint8_t Slow[StepBlock];  // BakSpd at or below StopSpeed: rests whatever its bounce factor
 };
 
+// First bounces off a particle's only candidate quad, gathered over several blocks and worked
+// out side by side: one particle at a time, each would wait on its own chain of square roots
+// and divisions.
+struct TBounceBatch {
+  static constexpr size_t Cap = 2 * StepBlock;  // resolved before a block could overfill it
+  size_t N = 0;
+  size_t Index[Cap];
+  // The bounce: the quad's normal, the velocity that crossed it, the particle's factors, the
+  // crossing.
+  double NX[Cap], NY[Cap], NZ[Cap], BakX[Cap], BakY[Cap], BakZ[Cap], Bounce[Cap], Grip[Cap];
+  double T[Cap], HitX[Cap], HitY[Cap], HitZ[Cap];
+  // What it makes of the motion, and the quads the rest of the step may cross.
+  double DirX[Cap], DirY[Cap], DirZ[Cap], Stp[Cap], SpeedX[Cap], SpeedY[Cap], SpeedZ[Cap];
+  double PosX[Cap], PosY[Cap], PosZ[Cap];
+  uint16_t Again[Cap];
+};
+
 namespace {
 
 // A dormant particle is woken when its life comes this low: from FadeSpan on, each rest
@@ -512,25 +529,40 @@ SF_INLINE void CrossAloneBody(const cPartStore& S, const cPlaneMan& Planes, size
   }
 }
 
-#define SF_MOVE_AND_SCREEN(Name, Target)                                                     \
-  Target void Name(cPartStore& S, const cPlaneMan& P, const TKnownSteps& K, size_t Begin,        \
-                   size_t End, size_t Awake, TStepBlock& B) {                                  \
-    if (S.AccelShared())                                                                       \
-      MoveAndScreenBody<true>(S, P, K, Begin, End, Awake, B);                                  \
-    else                                                                                       \
-      MoveAndScreenBody<false>(S, P, K, Begin, End, Awake, B);                                 \
-    SortByQuad(End - Begin, B);                                                                \
-    CrossAloneBody(S, P, Begin, B);                                                            \
+// The first bounce of every particle in X, and the screen of what is left of its step.
+SF_INLINE void BounceBatchBody(const cPlaneMan& Planes, TBounceBatch& X) {
+  const size_t n = X.N;
+#pragma GCC ivdep
+  for (size_t k = 0; k < n; ++k) {
+    const TVertex bak{X.BakX[k], X.BakY[k], X.BakZ[k]};
+    const TBounced b = BounceMotion({X.NX[k], X.NY[k], X.NZ[k]}, bak, VecLength(bak), X.Bounce[k], X.Grip[k],
+                                    X.T[k], {X.HitX[k], X.HitY[k], X.HitZ[k]});
+    X.DirX[k] = b.Dir.X, X.DirY[k] = b.Dir.Y, X.DirZ[k] = b.Dir.Z, X.Stp[k] = b.Stp;
+    X.SpeedX[k] = b.Speed.X, X.SpeedY[k] = b.Speed.Y, X.SpeedZ[k] = b.Speed.Z;
+    X.PosX[k] = b.Pos.X, X.PosY[k] = b.Pos.Y, X.PosZ[k] = b.Pos.Z;
   }
-// Chosen by hand rather than by the loader: a loader-time choice would run before the thread
-// sanitizer's runtime is up.
-SF_MOVE_AND_SCREEN(MoveAndScreenBaseline, )
-SF_MOVE_AND_SCREEN(MoveAndScreenAvx2, __attribute__((target("avx2"))))
-SF_MOVE_AND_SCREEN(MoveAndScreenAvx512, __attribute__((target("avx512f"))))
-#undef SF_MOVE_AND_SCREEN
+  const TMoveRun rest{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, X.PosX, X.PosY, X.PosZ,
+                      nullptr, nullptr, nullptr, nullptr, X.DirX, X.DirY, X.DirZ, X.Stp};
+  ScreenRun(Planes, AllPlanes, rest, n, X.Again);
+}
 
-using TMoveAndScreen = void (*)(cPartStore&, const cPlaneMan&, const TKnownSteps&, size_t, size_t,
-                                size_t, TStepBlock&);
+// The stepping kernels, built once per instruction set. Chosen by hand rather than by the
+// loader: a loader-time choice would run before the thread sanitizer's runtime is up.
+#define SF_STEP_KERNELS(Isa, Target)                                                             \
+  Target void MoveAndScreen##Isa(cPartStore& S, const cPlaneMan& P, const TKnownSteps& K,        \
+                                 size_t Begin, size_t End, size_t Awake, TStepBlock& B) {        \
+    if (S.AccelShared())                                                                         \
+      MoveAndScreenBody<true>(S, P, K, Begin, End, Awake, B);                                    \
+    else                                                                                         \
+      MoveAndScreenBody<false>(S, P, K, Begin, End, Awake, B);                                   \
+    SortByQuad(End - Begin, B);                                                                  \
+    CrossAloneBody(S, P, Begin, B);                                                              \
+  }                                                                                              \
+  Target void BounceBatch##Isa(const cPlaneMan& P, TBounceBatch& X) { BounceBatchBody(P, X); }
+SF_STEP_KERNELS(Baseline, )
+SF_STEP_KERNELS(Avx2, __attribute__((target("avx2"))))
+SF_STEP_KERNELS(Avx512, __attribute__((target("avx512f"))))
+#undef SF_STEP_KERNELS
 
 bool Supported(TStepIsa Isa) {
   __builtin_cpu_init();
@@ -541,11 +573,20 @@ bool Supported(TStepIsa Isa) {
   }
 }
 
-TMoveAndScreen MoveAndScreenFor(TStepIsa Isa) {
+}  // namespace
+
+struct TStepKernels {
+  void (*MoveAndScreen)(cPartStore&, const cPlaneMan&, const TKnownSteps&, size_t, size_t, size_t,
+                        TStepBlock&);
+  void (*BounceBatch)(const cPlaneMan&, TBounceBatch&);
+};
+
+namespace {
+TStepKernels KernelsFor(TStepIsa Isa) {
   switch (Isa) {
-    case isaAvx512: return MoveAndScreenAvx512;
-    case isaAvx2: return MoveAndScreenAvx2;
-    default: return MoveAndScreenBaseline;
+    case isaAvx512: return {MoveAndScreenAvx512, BounceBatchAvx512};
+    case isaAvx2: return {MoveAndScreenAvx2, BounceBatchAvx2};
+    default: return {MoveAndScreenBaseline, BounceBatchBaseline};
   }
 }
 }  // namespace
@@ -726,10 +767,19 @@ void cParticMan::Split(size_t Count, size_t Unit, const std::function<void(size_
 // Move, then collide, block by block: the screen only leaves out quads that could not count,
 // and the particles are independent (none reads another), so in whichever order the block's
 // collisions are resolved, this is the plain per-particle loop.
+// Blocks overlap, so that the memory has what a block needs from beyond the stepped arrays
+// ready when it needs it: each is looked at one ahead (its awake particles), and its
+// collisions are resolved once the next one has moved (their definitions).
 void cParticMan::StepRange(size_t Begin, size_t End) {
-  TStepBlock b;
-  const TMoveAndScreen moveAndScreen = MoveAndScreenFor(StepIsa);
-  // Each block is looked at one ahead, so that the memory has its awake particles ready.
+  TStepBlock blocks[2];
+  int turn = 0;
+  size_t waiting = End;  // the block whose collisions are to be resolved (End: none)
+  TBounceBatch bounces;
+  const TStepKernels kernels = KernelsFor(StepIsa);
+  const auto resolve = [&](size_t At, const TStepBlock& B) {
+    if (bounces.N + StepBlock > TBounceBatch::Cap) FlushBounces(kernels, bounces);
+    ResolveCollisions(At, B, bounces);
+  };
   size_t awakeNext = WakeDue(Store, Begin, std::min(End, Begin + StepBlock));
   for (size_t block = Begin; block < End; block += StepBlock) {
     const size_t end = std::min(End, block + StepBlock);
@@ -743,23 +793,75 @@ void cParticMan::StepRange(size_t Begin, size_t End) {
       AgeOnly(Store, block, end);
       continue;
     }
-    moveAndScreen(Store, Planes, *Known, block, end, awake, b);
-    for (int q = 0; q < PlaneCount; ++q)
-      for (uint32_t j = 0; j < b.ByQuadCount[q]; ++j) Settle(block + b.ByQuad[q][j], b, b.ByQuad[q][j], q);
-    for (uint32_t j = 0; j < b.ByQuadCount[SeveralRow]; ++j)
-      Collide(block + b.ByQuad[SeveralRow][j], b, b.ByQuad[SeveralRow][j]);
+    TStepBlock& b = blocks[turn];
+    kernels.MoveAndScreen(Store, Planes, *Known, block, end, awake, b);
+    PrefetchColliding(block, b);
+    if (waiting != End) resolve(waiting, blocks[turn ^ 1]);
+    waiting = block;
+    turn ^= 1;
   }
+  if (waiting != End) resolve(waiting, blocks[turn ^ 1]);
+  FlushBounces(kernels, bounces);
+}
+
+void cParticMan::PrefetchColliding(size_t Begin, const TStepBlock& B) const {
+  const auto ask = [&](size_t K) {
+    __builtin_prefetch(Store.Def.data() + Begin + K, 1);
+    __builtin_prefetch(Store.Stored.data() + Begin + K, 1);
+    __builtin_prefetch(Store.RestColoured.data() + Begin + K, 1);
+  };
+  for (int q = 0; q < PlaneCount; ++q)
+    for (uint32_t j = 0; j < B.ByQuadCount[q]; ++j)
+      if (B.Counts[B.ByQuad[q][j]]) ask(B.ByQuad[q][j]);
+  for (uint32_t j = 0; j < B.ByQuadCount[SeveralRow]; ++j) ask(B.ByQuad[SeveralRow][j]);
+}
+
+void cParticMan::ResolveCollisions(size_t Begin, const TStepBlock& B, TBounceBatch& X) {
+  for (int q = 0; q < PlaneCount; ++q)
+    for (uint32_t j = 0; j < B.ByQuadCount[q]; ++j)
+      Settle(Begin + B.ByQuad[q][j], B, B.ByQuad[q][j], q, X);
+  for (uint32_t j = 0; j < B.ByQuadCount[SeveralRow]; ++j)
+    Collide(Begin + B.ByQuad[SeveralRow][j], B, B.ByQuad[SeveralRow][j]);
 }
 
 // Collide for a particle whose only candidate is Quad, and whose crossing the block has
 // worked out.
-void cParticMan::Settle(size_t I, const TStepBlock& B, size_t K, int Quad) {
+void cParticMan::Settle(size_t I, const TStepBlock& B, size_t K, int Quad, TBounceBatch& X) {
   if (!B.Counts[K]) return;
-  const TVertex hit{B.HitX[K], B.HitY[K], B.HitZ[K]};
-  if (B.Slow[K] || !(Store.Def[I].BounceFactor > PlaneEps))
-    ComeToRest(I, hit, B.Stp[K]);
-  else
-    Respond(I, B, K, Quad, B.T[K], hit);
+  const TDefInfo& def = Store.Def[I];
+  if (B.Slow[K] || !(def.BounceFactor > PlaneEps)) {
+    ComeToRest(I, {B.HitX[K], B.HitY[K], B.HitZ[K]}, B.Stp[K]);
+    return;
+  }
+  // It bounces (Bounces holds: the same speed, the same factor). Its first bounce goes with
+  // the batch; FlushBounces does the rest of Respond.
+  const size_t j = X.N++;
+  const TVertex n = Planes.Planes[Quad].Normal;
+  X.Index[j] = I;
+  X.NX[j] = n.X, X.NY[j] = n.Y, X.NZ[j] = n.Z;
+  X.BakX[j] = Store.Move[mcBakX][I], X.BakY[j] = Store.Move[mcBakY][I], X.BakZ[j] = Store.Move[mcBakZ][I];
+  X.Bounce[j] = def.BounceFactor, X.Grip[j] = def.GripFactor;
+  X.T[j] = B.T[K], X.HitX[j] = B.HitX[K], X.HitY[j] = B.HitY[K], X.HitZ[j] = B.HitZ[K];
+}
+
+void cParticMan::FlushBounces(const TStepKernels& Kernels, TBounceBatch& X) {
+  Kernels.BounceBatch(Planes, X);
+  for (size_t j = 0; j < X.N; ++j) {
+    const size_t i = X.Index[j];
+    TDefInfo def = Store.Def[i];
+    TMoveInfo m;
+    m.Life = Store.Life[i];
+    m.Dir = {X.DirX[j], X.DirY[j], X.DirZ[j]};
+    m.Speed = m.BakSpd = {X.SpeedX[j], X.SpeedY[j], X.SpeedZ[j]};
+    m.Stp = X.Stp[j];
+    m.CurPos = {X.PosX[j], X.PosY[j], X.PosZ[j]};
+    double t = 0;
+    TVertex hit;
+    const int best = X.Again[j] ? Planes.FirstCrossing(m.CurPos, m.Dir, m.Stp, X.Again[j], t, hit) : -1;
+    BounceOn(def, m, best, t, hit);
+    Store.SetMotion(i, def, m);
+  }
+  X.N = 0;
 }
 
 void cParticMan::ComeToRest(size_t I, TVertex Hit, double Stp) {
@@ -813,14 +915,15 @@ void cParticMan::Respond(size_t I, const TStepBlock& B, size_t K, int Best, doub
   m.BakSpd = Store.Vertex(mcBakX, I);
   m.Dir = {B.DirX[K], B.DirY[K], B.DirZ[K]};
   m.Stp = B.Stp[K];
-  // The plane manager's Respond, its recursion as a loop and the remainder of the step
-  // screened like any step.
-  while (Planes.Bounce(def, m, Best, BestT, Hit)) {
-    Best = Planes.FirstCrossing(m.CurPos, m.Dir, m.Stp, Planes.MayCrossAll(m.CurPos, m.Dir, m.Stp),
-                                BestT, Hit);
-    if (Best < 0) break;
-  }
+  BounceOn(def, m, Best, BestT, Hit);
   Store.SetMotion(I, def, m);
+}
+
+// The plane manager's Respond, its recursion as a loop and the remainder of each step
+// screened like any step.
+void cParticMan::BounceOn(TDefInfo& Def, TMoveInfo& M, int Best, double T, TVertex Hit) const {
+  while (Best >= 0 && Planes.Bounce(Def, M, Best, T, Hit))
+    Best = Planes.FirstCrossing(M.CurPos, M.Dir, M.Stp, Planes.MayCrossAll(M.CurPos, M.Dir, M.Stp), T, Hit);
 }
 
 void cParticMan::CreatePartics() {

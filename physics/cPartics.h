@@ -24,6 +24,8 @@
 class cPlaneMan;
 struct TStepBlock;  // one block of the stepping loop
 struct TKnownSteps;  // the velocities whose step the tick works out once
+struct TBounceBatch;  // bounces worked out together
+struct TStepKernels;  // the stepping loop's parts built for one instruction set
 
 enum TEffType : uint8_t { EffExplosion = 0, EffFountain = 1 };
 
@@ -137,12 +139,20 @@ class cParticMan {
   // proven dormant under another tick).
   void PrepareDormancy();
   void StepRange(size_t Begin, size_t End);
+  // The collisions the block from Begin has found: asked of the memory, then resolved.
+  void PrefetchColliding(size_t Begin, const TStepBlock& B) const;
+  void ResolveCollisions(size_t Begin, const TStepBlock& B, TBounceBatch& X);
+  // The bounces gathered in X, worked out and stored; X is left empty.
+  void FlushBounces(const TStepKernels& Kernels, TBounceBatch& X);
   // Runs Job(Begin, End) over 0..Count-1, split in whole units of Unit among the stepping
   // threads (only as many as have MinPerThread items each), under the caller's lock.
   void Split(size_t Count, size_t Unit, const std::function<void(size_t, size_t)>& Job);
   void Collide(size_t I, const TStepBlock& B, size_t K);
-  void Settle(size_t I, const TStepBlock& B, size_t K, int Quad);
+  void Settle(size_t I, const TStepBlock& B, size_t K, int Quad, TBounceBatch& X);
   void Respond(size_t I, const TStepBlock& B, size_t K, int Best, double BestT, TVertex Hit);
+  // Bounces M off quad Best (crossed at T, Hit), then off whatever the rest of each step
+  // crosses, until a step crosses nothing or the particle comes to rest. Best < 0: no crossing.
+  void BounceOn(TDefInfo& Def, TMoveInfo& M, int Best, double T, TVertex Hit) const;
   void ComeToRest(size_t I, TVertex Hit, double Stp);
   // Whether particle I, coming to rest at Hit on this tick, will do so again and again.
   bool RestRepeats(size_t I, TVertex Hit) const;

@@ -70,15 +70,12 @@ uint32_t cPlaneMan::MayCrossAll(TVertex Pos, TVertex Dir, double Stp) const {
 bool cPlaneMan::Bounce(TDefInfo& Def, TMoveInfo& Move, int Best, double BestT, TVertex BestHit) const {
   const double s = VecLength(Move.BakSpd);
   if (BouncesAt(Def, s)) {
-    const TVertex u = VecNormalizeBy(Move.BakSpd, s);
-    const TVertex n = Planes[Best].Normal;
-    const double d = VecDot(n, VecNegate(u));
-    const TVertex r = VecAdd(VecScale(n, 2 * d * Def.GripFactor), u);
-    Move.Dir = VecNormalize(r);
-    Move.Speed = VecScale(Move.Dir, s * Def.BounceFactor);
-    Move.BakSpd = Move.Speed;
-    Move.Stp = -BestT;  // what is left of the step beyond the crossing
-    Move.CurPos = VecAdd(BestHit, VecScale(Move.Dir, Move.Stp));
+    const TBounced b =
+        BounceMotion(Planes[Best].Normal, Move.BakSpd, s, Def.BounceFactor, Def.GripFactor, BestT, BestHit);
+    Move.Dir = b.Dir;
+    Move.Speed = Move.BakSpd = b.Speed;
+    Move.Stp = b.Stp;
+    Move.CurPos = b.Pos;
     return true;
   }
   Move.CurPos = BestHit;

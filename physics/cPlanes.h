@@ -81,6 +81,27 @@ inline bool CountsAlone(const TPlane4& Plane, TVertex CurPos, TVertex Dir, doubl
   return (den < -PlaneEps) & (T <= PlaneEps) & !(T <= -Stp) & inside;
 }
 
+// The motion a bounce gives a particle: off a quad with normal N, crossed at T (Hit, the
+// crossing point) with velocity BakSpd of length S, with the particle's bounce and grip
+// factors. Inline and branch-free, so that the bounces of many particles can be worked out
+// side by side with the very arithmetic of one.
+struct TBounced {
+  TVertex Dir, Speed, Pos;
+  double Stp;
+};
+inline TBounced BounceMotion(TVertex N, TVertex BakSpd, double S, double Bounce, double Grip, double T,
+                             TVertex Hit) {
+  const TVertex u = VecNormalizeBy(BakSpd, S);
+  const double d = VecDot(N, VecNegate(u));
+  const TVertex r = VecAdd(VecScale(N, 2 * d * Grip), u);
+  TBounced b;
+  b.Dir = VecNormalize(r);
+  b.Speed = VecScale(b.Dir, S * Bounce);
+  b.Stp = -T;  // what is left of the step beyond the crossing
+  b.Pos = VecAdd(Hit, VecScale(b.Dir, b.Stp));
+  return b;
+}
+
 // For a quad whose normal is +-1 along one axis and exactly 0 along the others: that axis
 // (0, 1, 2), else -1. For such a quad Den and Num reduce to Normal[axis] * Dir[axis] and
 // Normal[axis] * (Point[axis] - Pos[axis]): the zero terms change at most the sign of a zero
