@@ -1,7 +1,9 @@
 // How steady the simulation tick stays while the program renders: the scene ticks on the
 // periodic timer's thread while this thread draws the room and the particles in a hidden
 // window at the program's 25 ms frame rate. Reported: the median, 99th percentile and worst
-// deviation of the tick period from its 10 ms, and the mean frame time.
+// deviation of the tick period from its 10 ms, the ticks made, and the mean frame time, over
+// the 5 s after the burst, or (second argument) over 5 s once the burst has had that many
+// seconds to land.
 //
 // Needs an OpenGL context: run with SDL_VIDEODRIVER=offscreen (or under Xvfb).
 #include <benchmark/benchmark.h>
@@ -66,11 +68,12 @@ void BM_TickWhileRendering(benchmark::State& State) {
   scene.Init();
   ParticMan->CreateEffect(Burst(static_cast<float>(State.range(0))));
 
-  const uint32_t timer = StartSimTimer(10, [&scene] { scene.Update(); });
+  uint32_t timer = StartSimTimer(10, [&scene] { scene.Update(); });
   double frameMs = 0;
   int frames = 0;
-  for (auto _ : State) {
-    const auto end = Clock::now() + std::chrono::seconds(5);
+  size_t ticksBefore = 0;
+  const auto render = [&](std::chrono::seconds For) {
+    const auto end = Clock::now() + For;
     auto nextFrame = Clock::now();
     while (Clock::now() < end) {
       std::this_thread::sleep_until(nextFrame);
@@ -89,13 +92,20 @@ void BM_TickWhileRendering(benchmark::State& State) {
       ++frames;
       SwapWindow(windows.Main);
     }
+  };
+  if (State.range(1) > 0) {
+    render(std::chrono::seconds(State.range(1)));
+    KillSimTimer(timer);  // a fresh timer: statistics of the landed burst only
+    timer = StartSimTimer(10, [&scene] { scene.Update(); });
+    frameMs = 0, frames = 0, ticksBefore = scene.TickCount();
   }
+  for (auto _ : State) render(std::chrono::seconds(5));
   const TTickStats stats = GetTickStats(timer);
   KillSimTimer(timer);
   State.counters["tick_median_dev_us"] = stats.MedianUs;
   State.counters["tick_p99_dev_us"] = stats.P99Us;
   State.counters["tick_max_dev_us"] = stats.MaxUs;
-  State.counters["ticks"] = static_cast<double>(scene.TickCount());
+  State.counters["ticks"] = static_cast<double>(scene.TickCount() - ticksBefore);
   State.counters["frame_ms"] = frames ? frameMs / frames : 0;
   DestroyGlWindows(windows);
   SDL_Quit();
@@ -103,4 +113,5 @@ void BM_TickWhileRendering(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(BM_TickWhileRendering)->Arg(1000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_TickWhileRendering)->ArgNames({"N", "landed_s"})->Args({1000, 0})->Args({100000, 0})
+    ->Args({1000000, 0})->Args({1000000, 8})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -1,13 +1,21 @@
 #include "platform/uSimTimer.h"
 
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,6 +69,27 @@ class TDeviationRing {
   size_t FNext = 0;
   size_t FCount = 0;
 };
+
+// How much lower than the first timer's thread the threads that exist when it starts run.
+constexpr int OthersNiceStep = 10;
+
+// Lowers every other thread of the process: an unprivileged process can only lower, so the
+// timers' threads keep their priority by lowering the rest.
+void LowerOtherThreads() {
+  const auto self = static_cast<id_t>(syscall(SYS_gettid));
+  errno = 0;
+  const int own = getpriority(PRIO_PROCESS, self);
+  if (errno != 0) return;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return;
+  while (const dirent* entry = readdir(tasks)) {
+    const long tid = std::strtol(entry->d_name, nullptr, 10);
+    // Advice only: a thread that cannot be lowered (or has ended) runs on as it was.
+    if (tid > 0 && static_cast<id_t>(tid) != self)
+      setpriority(PRIO_PROCESS, static_cast<id_t>(tid), std::min(own + OthersNiceStep, 19));
+  }
+  closedir(tasks);
+}
 
 void FlushDenormals() {
 #if defined(__SSE__)
@@ -120,6 +149,55 @@ class TSimTimer {
   std::thread FThread;
 };
 
+// Starts the timers' threads from a thread of its own, which keeps the priority the process
+// started with while it lowers the rest (a thread inherits its creator's priority, and the
+// threads that ask for timers are lowered).
+class TTimerStarter {
+ public:
+  TTimerStarter() : FThread([this] { Run(); }) {}
+  ~TTimerStarter() {
+    {
+      std::lock_guard<std::mutex> hold(FLock);
+      FStop = true;
+    }
+    FWake.notify_all();
+    FThread.join();
+  }
+  // Throws std::system_error when the timer's thread cannot be started.
+  std::shared_ptr<TSimTimer> Start(uint32_t PeriodMs, TTimerCallback Callback) {
+    std::packaged_task<std::shared_ptr<TSimTimer>()> make(
+        [&] { return std::make_shared<TSimTimer>(PeriodMs, std::move(Callback)); });
+    std::future<std::shared_ptr<TSimTimer>> made = make.get_future();
+    {
+      std::lock_guard<std::mutex> hold(FLock);
+      FTasks.push_back(std::move(make));
+    }
+    FWake.notify_all();
+    return made.get();
+  }
+
+ private:
+  void Run() {
+    LowerOtherThreads();
+    std::unique_lock<std::mutex> hold(FLock);
+    for (;;) {
+      FWake.wait(hold, [this] { return FStop || !FTasks.empty(); });
+      if (FTasks.empty()) return;
+      auto task = std::move(FTasks.front());
+      FTasks.pop_front();
+      hold.unlock();
+      task();
+      hold.lock();
+    }
+  }
+
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::deque<std::packaged_task<std::shared_ptr<TSimTimer>()>> FTasks;
+  bool FStop = false;
+  std::thread FThread;  // last: started once the rest is ready
+};
+
 std::mutex TimersLock;
 std::map<uint32_t, std::shared_ptr<TSimTimer>> Timers;
 uint32_t LastId = 0;
@@ -129,7 +207,8 @@ uint32_t StartSimTimer(uint32_t PeriodMs, TTimerCallback Callback) {
   if (PeriodMs == 0 || !Callback) return 0;
   std::shared_ptr<TSimTimer> timer;
   try {
-    timer = std::make_shared<TSimTimer>(PeriodMs, std::move(Callback));
+    static TTimerStarter starter;
+    timer = starter.Start(PeriodMs, std::move(Callback));
   } catch (const std::system_error&) {
     return 0;
   }

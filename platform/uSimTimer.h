@@ -2,6 +2,13 @@
 // absolute schedule (it does not drift with the callback's run time), with denormal floats
 // flushed to zero on that thread. Killing a timer waits for a running callback to finish,
 // so whatever the callback uses may be freed as soon as Kill returns.
+//
+// The callbacks come first: the first timer of the process lowers the priority of every
+// thread that exists when it starts (the user interface, and the threads its graphics
+// library started, which a software renderer keeps busy on every core), so that a tick is
+// late only when the machine has no core to spare. Threads those start later inherit the
+// lower priority; timers, and the threads their callbacks start, keep the process's own.
+// Start the simulation timer once the windows exist.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/uSimTimer.h"
@@ -82,4 +87,45 @@ TEST(SimTimer, ResolutionIsWholeMilliseconds) {
   const uint32_t res = GetTimerResolution();
   EXPECT_GE(res, 1u);
   EXPECT_LE(res, 20u);
+}
+
+namespace {
+int NiceOf(long Tid) { return getpriority(PRIO_PROCESS, static_cast<id_t>(Tid)); }
+long ThisThread() { return syscall(SYS_gettid); }
+
+// In a fresh process (no timer started before): the threads that exist when the first timer
+// starts are lowered, one started after it inherits that, and the timers' threads (a second
+// timer's too) and the threads their callbacks start keep the process's priority.
+void CheckPriorities() {
+  const int own = NiceOf(ThisThread());
+  std::atomic<bool> otherDone{false};
+  std::atomic<long> other{0};
+  std::thread before([&] {
+    other = ThisThread();
+    while (!otherDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  while (other == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::atomic<int> timerNice[2] = {-100, -100}, helperNice{-100};
+  const uint32_t first = StartSimTimer(1, [&] {
+    if (timerNice[0] == -100) std::thread([&] { helperNice = NiceOf(ThisThread()); }).join();
+    timerNice[0] = NiceOf(ThisThread());
+  });
+  const uint32_t second = StartSimTimer(1, [&] { timerNice[1] = NiceOf(ThisThread()); });
+  while (timerNice[0] == -100 || timerNice[1] == -100) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  KillSimTimer(first);
+  KillSimTimer(second);
+  int afterNice = -100;
+  std::thread([&] { afterNice = NiceOf(ThisThread()); }).join();
+  const int lowered = std::min(own + 10, 19);
+  const bool ok = NiceOf(ThisThread()) == lowered && NiceOf(other) == lowered && afterNice == lowered &&
+                  timerNice[0] == own && timerNice[1] == own && helperNice == own;
+  otherDone = true;
+  before.join();
+  std::exit(ok ? 0 : 1);
+}
+}  // namespace
+
+TEST(SimTimerDeathTest, TimersComeBeforeTheThreadsThatStartedThem) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a process of its own, with no timer yet
+  EXPECT_EXIT(CheckPriorities(), testing::ExitedWithCode(0), "");
 }
