@@ -220,12 +220,14 @@ bool IsZero(TVertex V) {
 size_t WakeDue(cPartStore& S, size_t Begin, size_t End) {
   const uint16_t* life = S.Life.data();
   const uint8_t* dormant = S.Dormant.data();
-  size_t awake = 0;
-  bool due = false;
+  // Counted in narrow lanes, so that the loop runs many particles per instruction.
+  uint16_t awake16 = 0, due = 0;
   for (size_t i = Begin; i < End; ++i) {
-    due |= (dormant[i] != 0) & (life[i] < WakeLife);
-    awake += (life[i] > 0) & (dormant[i] == 0);
+    const uint16_t asleep = dormant[i] != 0;
+    due |= asleep & (life[i] < WakeLife);
+    awake16 = static_cast<uint16_t>(awake16 + ((life[i] > 0) & !asleep));
   }
+  size_t awake = awake16;  // End - Begin is at most StepBlock
   if (!due) return awake;
   for (size_t i = Begin; i < End; ++i)
     if (dormant[i] && life[i] < WakeLife) {
@@ -816,6 +818,15 @@ void cParticMan::PrefetchColliding(size_t Begin, const TStepBlock& B) const {
   for (uint32_t j = 0; j < B.ByQuadCount[SeveralRow]; ++j) ask(B.ByQuad[SeveralRow][j]);
 }
 
+void cParticMan::PrefetchMotion(size_t I) const {
+  for (int c : {mcSpeedX, mcSpeedY, mcSpeedZ, mcPosX, mcPosY, mcPosZ, mcBakX, mcBakY, mcBakZ})
+    __builtin_prefetch(Store.Move[c].data() + I, 1);
+  __builtin_prefetch(Store.Def.data() + I, 1);
+  __builtin_prefetch(Store.Stored.data() + I, 1);
+  __builtin_prefetch(Store.StepFrom.data() + I, 1);
+  __builtin_prefetch(Store.RestColoured.data() + I, 1);
+}
+
 void cParticMan::ResolveCollisions(size_t Begin, const TStepBlock& B, TBounceBatch& X) {
   for (int q = 0; q < PlaneCount; ++q)
     for (uint32_t j = 0; j < B.ByQuadCount[q]; ++j)
@@ -846,7 +857,10 @@ void cParticMan::Settle(size_t I, const TStepBlock& B, size_t K, int Quad, TBoun
 
 void cParticMan::FlushBounces(const TStepKernels& Kernels, TBounceBatch& X) {
   Kernels.BounceBatch(Planes, X);
+  constexpr size_t Ahead = 8;  // the bounces whose slots are asked of the memory meanwhile
+  for (size_t j = 0; j < std::min(X.N, Ahead); ++j) PrefetchMotion(X.Index[j]);
   for (size_t j = 0; j < X.N; ++j) {
+    if (j + Ahead < X.N) PrefetchMotion(X.Index[j + Ahead]);
     const size_t i = X.Index[j];
     TDefInfo def = Store.Def[i];
     TMoveInfo m;

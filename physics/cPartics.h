@@ -144,6 +144,8 @@ class cParticMan {
   void ResolveCollisions(size_t Begin, const TStepBlock& B, TBounceBatch& X);
   // The bounces gathered in X, worked out and stored; X is left empty.
   void FlushBounces(const TStepKernels& Kernels, TBounceBatch& X);
+  // Asks the memory for the slots SetMotion of particle I writes.
+  void PrefetchMotion(size_t I) const;
   // Runs Job(Begin, End) over 0..Count-1, split in whole units of Unit among the stepping
   // threads (only as many as have MinPerThread items each), under the caller's lock.
   void Split(size_t Count, size_t Unit, const std::function<void(size_t, size_t)>& Job);
