@@ -68,13 +68,17 @@ SF_INLINE TStep Integrate(TVertex V, TVertex Accel, TVertex Pos, double Dt) {
 
 }  // namespace
 
+// A set of quads as the screen makes it, one bit per slot: as wide as a double, so that a
+// comparison's result needs no narrowing on its way into the set.
+using TQuadSet = uint64_t;
+
 // The block's particles whose velocity is not a known one, copied side by side.
 struct TStepScratch {
   double Sx[StepBlock], Sy[StepBlock], Sz[StepBlock], Ax[StepBlock], Ay[StepBlock], Az[StepBlock];
   double Px[StepBlock], Py[StepBlock], Pz[StepBlock], Bx[StepBlock], By[StepBlock], Bz[StepBlock];
   double DirX[StepBlock], DirY[StepBlock], DirZ[StepBlock], Stp[StepBlock];
   TStepFrom From[StepBlock];
-  uint16_t Screen[StepBlock];
+  TQuadSet Screen[StepBlock];
 };
 
 // A step the tick works out once for every particle with that very velocity: Integrate's
@@ -108,7 +112,7 @@ struct TStepBlock {
   uint8_t Unknown[StepBlock];  // alive, with a velocity that is not a known one
   uint16_t Index[StepBlock];   // the unknown ones' slots while copied into Scratch, then the screened
   TStepScratch Scratch;
-  uint16_t Screen[StepBlock];  // bit n: MayCross for slot n
+  TQuadSet Screen[StepBlock];  // bit n: MayCross for slot n
   // The moved particles with candidate quads (their index in the block): with exactly one,
   // by that quad (most collisions are particles lying on one quad, resolved together), then
   // SeveralRow.
@@ -134,7 +138,7 @@ struct TBounceBatch {
   // What it makes of the motion, and the quads the rest of the step may cross.
   double DirX[Cap], DirY[Cap], DirZ[Cap], Stp[Cap], SpeedX[Cap], SpeedY[Cap], SpeedZ[Cap];
   double PosX[Cap], PosY[Cap], PosZ[Cap];
-  uint16_t Again[Cap];
+  TQuadSet Again[Cap];
 };
 
 namespace {
@@ -377,7 +381,7 @@ TMoveRun StoreRun(cPartStore& S, size_t Begin, TStepBlock& B) {
 // Screens the steps of the first N particles of R against the quads in Quads: bit q of
 // Screen[k] is MayCross for quad q, and clear for the quads left out.
 SF_INLINE void ScreenRun(const cPlaneMan& Planes, uint32_t Quads, const TMoveRun& R, size_t N,
-                         uint16_t* Screen) {
+                         TQuadSet* Screen) {
   const double *px = R.Px, *py = R.Py, *pz = R.Pz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ;
   const double* stp = R.Stp;
   for (size_t k = 0; k < N; ++k) Screen[k] = 0;
@@ -387,7 +391,7 @@ SF_INLINE void ScreenRun(const cPlaneMan& Planes, uint32_t Quads, const TMoveRun
     if (!(Quads >> q & 1)) continue;
     const TPlane4& plane = Planes.Planes[q];
     const int axis = NormalAxis(plane);
-    const uint16_t bit = static_cast<uint16_t>(1u << q);
+    const TQuadSet bit = TQuadSet{1} << q;
     if (axis < 0) {
 #pragma GCC ivdep
       for (size_t k = 0; k < N; ++k)
@@ -493,7 +497,7 @@ void SortByQuad(size_t N, TStepBlock& B) {
   }
   uint32_t rows = 0;
   for (size_t j = 0; j < m; ++j) {
-    const uint32_t s = B.Screen[screened[j]];
+    const auto s = static_cast<uint32_t>(B.Screen[screened[j]]);
     rows |= (s & (s - 1)) != 0 ? 1u << SeveralRow : s;
   }
   for (int row = 0; row <= SeveralRow; ++row) {
@@ -501,7 +505,7 @@ void SortByQuad(size_t N, TStepBlock& B) {
     if (rows >> row & 1)
       for (size_t j = 0; j < m; ++j) {
         B.ByQuad[row][count] = screened[j];
-        count += InRow(B.Screen[screened[j]], row);
+        count += InRow(static_cast<uint32_t>(B.Screen[screened[j]]), row);
       }
     B.ByQuadCount[row] = count;
   }
@@ -871,7 +875,8 @@ void cParticMan::FlushBounces(const TStepKernels& Kernels, TBounceBatch& X) {
     m.CurPos = {X.PosX[j], X.PosY[j], X.PosZ[j]};
     double t = 0;
     TVertex hit;
-    const int best = X.Again[j] ? Planes.FirstCrossing(m.CurPos, m.Dir, m.Stp, X.Again[j], t, hit) : -1;
+    const auto again = static_cast<uint32_t>(X.Again[j]);
+    const int best = again ? Planes.FirstCrossing(m.CurPos, m.Dir, m.Stp, again, t, hit) : -1;
     BounceOn(def, m, best, t, hit);
     Store.SetMotion(i, def, m);
   }
@@ -909,7 +914,7 @@ void cParticMan::Collide(size_t I, const TStepBlock& B, size_t K) {
   double bestT;
   TVertex hit;
   const int best = Planes.FirstCrossing(Store.Vertex(mcPosX, I), {B.DirX[K], B.DirY[K], B.DirZ[K]},
-                                        B.Stp[K], B.Screen[K], bestT, hit);
+                                        B.Stp[K], static_cast<uint32_t>(B.Screen[K]), bestT, hit);
   if (best >= 0) Respond(I, B, K, best, bestT, hit);
 }
 
