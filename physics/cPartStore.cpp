@@ -49,10 +49,8 @@ TParticle cPartStore::Get(size_t I) const {
   if (FAccelShared) p.Move.Accel = FSharedAccel;
   TStepFrom from = StepFrom[I];
   if (Dormant[I] && InWakeStep(I)) {
-    // The stepping loop's very operations on the stored rest.
-    p.Move.BakSpd = p.Move.Speed;
-    p.Move.CurPos = VecAdd(p.Move.CurPos, FWakeStep.D);
-    p.Move.Speed = FWakeStep.Speed;
+    const TWoken w = Woken(I);
+    p.Move.Speed = w.Speed, p.Move.CurPos = w.CurPos, p.Move.BakSpd = w.BakSpd;
     from = spBakSpd;
   }
   switch (from) {
@@ -239,10 +237,9 @@ void cPartStore::SetWakeStep(const TWakeStep& Step) {
 void cPartStore::Wake(size_t I) {
   if (!Dormant[I]) return;
   if (InWakeStep(I)) {
-    for (int a = 0; a < 3; ++a) Move[mcBakX + a][I] = Move[mcSpeedX + a][I];
-    Move[mcPosX][I] += FWakeStep.D.X, Move[mcPosY][I] += FWakeStep.D.Y, Move[mcPosZ][I] += FWakeStep.D.Z;
-    Move[mcSpeedX][I] = FWakeStep.Speed.X, Move[mcSpeedY][I] = FWakeStep.Speed.Y;
-    Move[mcSpeedZ][I] = FWakeStep.Speed.Z;
+    const TWoken w = Woken(I);
+    const auto put = [&](int C, TVertex V) { Move[C][I] = V.X, Move[C + 1][I] = V.Y, Move[C + 2][I] = V.Z; };
+    put(mcSpeedX, w.Speed), put(mcPosX, w.CurPos), put(mcBakX, w.BakSpd);
     StepFrom[I] = spBakSpd;
   }
   Dormant[I] = 0;

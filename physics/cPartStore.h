@@ -170,6 +170,14 @@ class cPartStore {
   // Whether dormant particle I is between two rests, with the wake step taken, once the
   // ticks counted are over.
   bool InWakeStep(size_t I) const { return Dormant[I] != 1 + (FTicks & 1); }
+  // The stepping loop's very operations on particle I's stored rest: what the wake step
+  // makes of its speed, position and BakSpd.
+  struct TWoken {
+    TVertex Speed, CurPos, BakSpd;
+  };
+  TWoken Woken(size_t I) const {
+    return {FWakeStep.Speed, VecAdd(Vertex(mcPosX, I), FWakeStep.D), Vertex(mcSpeedX, I)};
+  }
   bool Held(int C) const { return !FAccelShared || C < mcAccelX || C > mcAccelZ; }
   // Before storing a particle with acceleration Accel: fills the arrays if it is not the shared one.
   void AdmitAccel(TVertex Accel);

@@ -278,8 +278,8 @@ static_assert(spBakSpd == 0);
 SF_INLINE void PutBakSpd(TStepFrom& From, bool Go) { From = static_cast<TStepFrom>(From & (Go ? 0 : 0xFF)); }
 
 // Integrates the first N particles of R: with Aging, those alive and awake (counting down
-// the life of all alive and marking the moved in Moved), else all. Each component is a contiguous array and every
-// particle independent, so the compiler steps several particles per instruction (with the
+// the life of all alive and marking the moved in Moved), else all. Each component is a
+// contiguous array and every particle independent, so the compiler steps several particles per instruction (with the
 // pointers and constants in locals, which it knows no store changes).
 template <bool AccelShared, bool Aging>
 SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
@@ -438,11 +438,12 @@ SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double D
 }
 
 // Moves the particles Begin..End-1 of the store one tick (those alive and awake; Awake says
-// how many) and screens each moved step, into B. Particles lying still are looked up and screened against the quads
-// their direction faces, the others integrated and screened against all. A block of mostly
-// moving particles is integrated whole, known velocities included (the lookup gives the
-// integrator's own bits, so either way the result is the same). Built once per instruction
-// set below.
+// how many) and screens each moved step, into B. Particles lying still are looked up and
+// screened against the quads their direction faces, the others integrated and screened
+// against all. A block of mostly moving particles is integrated whole, known velocities
+// included (the lookup gives the integrator's own bits, so either way the result is the
+// same); one of mostly dormant particles steps its few awake ones alone. Built once per
+// instruction set below.
 template <bool AccelShared>
 SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const TKnownSteps& Known,
                                  size_t Begin, size_t End, size_t Awake, TStepBlock& B) {
@@ -773,13 +774,9 @@ void cParticMan::Split(size_t Count, size_t Unit, const std::function<void(size_
 // Move, then collide, block by block: the screen only leaves out quads that could not count,
 // and the particles are independent (none reads another), so in whichever order the block's
 // collisions are resolved, this is the plain per-particle loop.
-// Blocks overlap, so that the memory has what a block needs from beyond the stepped arrays
-// ready when it needs it: each is looked at one ahead (its awake particles), and its
-// collisions are resolved once the next one has moved (their definitions).
+// Each block is looked at one ahead, so that the memory has its awake particles ready.
 void cParticMan::StepRange(size_t Begin, size_t End) {
-  TStepBlock blocks[2];
-  int turn = 0;
-  size_t waiting = End;  // the block whose collisions are to be resolved (End: none)
+  TStepBlock b;
   TBounceBatch bounces;
   const TStepKernels kernels = KernelsFor(StepIsa);
   const auto resolve = [&](size_t At, const TStepBlock& B) {
@@ -799,27 +796,10 @@ void cParticMan::StepRange(size_t Begin, size_t End) {
       AgeOnly(Store, block, end);
       continue;
     }
-    TStepBlock& b = blocks[turn];
     kernels.MoveAndScreen(Store, Planes, *Known, block, end, awake, b);
-    PrefetchColliding(block, b);
-    if (waiting != End) resolve(waiting, blocks[turn ^ 1]);
-    waiting = block;
-    turn ^= 1;
+    resolve(block, b);
   }
-  if (waiting != End) resolve(waiting, blocks[turn ^ 1]);
   FlushBounces(kernels, bounces);
-}
-
-void cParticMan::PrefetchColliding(size_t Begin, const TStepBlock& B) const {
-  const auto ask = [&](size_t K) {
-    __builtin_prefetch(Store.Def.data() + Begin + K, 1);
-    __builtin_prefetch(Store.Stored.data() + Begin + K, 1);
-    __builtin_prefetch(Store.RestColoured.data() + Begin + K, 1);
-  };
-  for (int q = 0; q < PlaneCount; ++q)
-    for (uint32_t j = 0; j < B.ByQuadCount[q]; ++j)
-      if (B.Counts[B.ByQuad[q][j]]) ask(B.ByQuad[q][j]);
-  for (uint32_t j = 0; j < B.ByQuadCount[SeveralRow]; ++j) ask(B.ByQuad[SeveralRow][j]);
 }
 
 void cParticMan::PrefetchMotion(size_t I) const {
@@ -897,9 +877,9 @@ void cParticMan::ComeToRest(size_t I, TVertex Hit, double Stp) {
 // step), then, from the second known velocity, a step that ends where this one did. If this
 // step was that step (its BakSpd has the bits of the second known velocity) and the two
 // steps from Hit end where this step ended, the two ticks redo this step's collision from the
-// very same state (what else the state holds, the step overwrites), so they end in this rest again, and so on
-// for good: nothing they read changes until the quads or the steps do (PrepareDormancy) or
-// the rest colour starts to fade (WakeLife).
+// very same state (what else the state holds, the step overwrites), so they end in this rest
+// again, and so on for good: nothing they read changes until the quads or the steps do
+// (PrepareDormancy) or the rest colour starts to fade (WakeLife).
 bool cParticMan::RestRepeats(size_t I, TVertex Hit) const {
   const TKnownStep &wake = Known->Step[0], &back = Known->Step[1];
   const TVertex bak = Store.Vertex(mcBakX, I), pos = Store.Vertex(mcPosX, I);

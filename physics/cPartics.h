@@ -139,8 +139,7 @@ class cParticMan {
   // proven dormant under another tick).
   void PrepareDormancy();
   void StepRange(size_t Begin, size_t End);
-  // The collisions the block from Begin has found: asked of the memory, then resolved.
-  void PrefetchColliding(size_t Begin, const TStepBlock& B) const;
+  // The collisions the block from Begin has found.
   void ResolveCollisions(size_t Begin, const TStepBlock& B, TBounceBatch& X);
   // The bounces gathered in X, worked out and stored; X is left empty.
   void FlushBounces(const TStepKernels& Kernels, TBounceBatch& X);
