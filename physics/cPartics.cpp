@@ -378,13 +378,31 @@ TMoveRun StoreRun(cPartStore& S, size_t Begin, TStepBlock& B) {
           S.StepFrom.data() + Begin, B.DirX, B.DirY, B.DirZ, B.Stp};
 }
 
+// The extents of the first N particles of R (N > 0) along the three axes: where their steps
+// end, and how long the steps are. False when one of those is not finite.
+SF_INLINE bool RunExtent(const TMoveRun& R, size_t N, TStepExtent (&Extent3)[3]) {
+  double stpLo, stpHi;
+  bool finite = FiniteExtent(R.Stp, N, stpLo, stpHi);
+  const double* pos[3] = {R.Px, R.Py, R.Pz};
+  for (int axis = 0; axis < 3; ++axis) {
+    TStepExtent& e = Extent3[axis];
+    finite &= FiniteExtent(pos[axis], N, e.Lo, e.Hi);
+    e.StpLo = stpLo, e.StpHi = stpHi;
+  }
+  return finite;
+}
+
 // Screens the steps of the first N particles of R against the quads in Quads: bit q of
-// Screen[k] is MayCross for quad q, and clear for the quads left out.
+// Screen[k] is MayCross for quad q, and clear for the quads left out. A quad along an axis
+// that no step of the run may count is left out for the whole run (NoneMayCount).
 SF_INLINE void ScreenRun(const cPlaneMan& Planes, uint32_t Quads, const TMoveRun& R, size_t N,
                          TQuadSet* Screen) {
   const double *px = R.Px, *py = R.Py, *pz = R.Pz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ;
   const double* stp = R.Stp;
   for (size_t k = 0; k < N; ++k) Screen[k] = 0;
+  if (N == 0) return;
+  TStepExtent extent[3];
+  const bool finite = RunExtent(R, N, extent);
   const double* pos[3] = {px, py, pz};
   const double* dir[3] = {dx, dy, dz};
   for (int q = 0; q < PlaneCount; ++q) {
@@ -400,6 +418,7 @@ SF_INLINE void ScreenRun(const cPlaneMan& Planes, uint32_t Quads, const TMoveRun
     }
     const double sign = axis == 0 ? plane.Normal.X : axis == 1 ? plane.Normal.Y : plane.Normal.Z;
     const double atPlane = axis == 0 ? plane.Point.X : axis == 1 ? plane.Point.Y : plane.Point.Z;
+    if (finite && NoneMayCount(sign, atPlane, extent[axis])) continue;
     const double *p = pos[axis], *d = dir[axis];
 #pragma GCC ivdep
     for (size_t k = 0; k < N; ++k)

@@ -3,7 +3,10 @@
 // once before the simulation starts and only read afterwards, so the test needs no lock.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -52,6 +55,54 @@ inline bool MayCount(double Den, double Num, double Stp) {
   const bool inFront = Num < Den * (2 * PlaneEps);
   const bool pastStart = (Stp * -Den > 1e-300) & (Num > behind);
   return (Den < -PlaneEps) & !inFront & !pastStart;
+}
+
+// Where a run of steps ends along one axis and how long the steps are, at the extremes; all
+// finite.
+struct TStepExtent {
+  double Lo, Hi, StpLo, StpHi;
+};
+
+// The lowest and highest of V[0..N-1] (N > 0) into Lo and Hi; false when one of them is an
+// infinity or a NaN (Lo and Hi then mean nothing). Each value's bits are taken as an integer
+// in the value's order: integer minima and maxima may be taken in any order, so the loop
+// vectorises.
+inline __attribute__((always_inline)) bool FiniteExtent(const double* V, size_t N, double& Lo, double& Hi) {
+  constexpr int64_t Magnitude = 0x7fffffffffffffff;
+  constexpr uint64_t Exponent = 0x7ff0000000000000;
+  // For a negative value the magnitude bits count the wrong way: flipping them orders it.
+  const auto key = [](double X) {
+    const auto b = std::bit_cast<int64_t>(X);
+    return b ^ ((b >> 63) & Magnitude);
+  };
+  int64_t lo = INT64_MAX, hi = INT64_MIN;
+  uint64_t odd = 0;
+  for (size_t k = 0; k < N; ++k) {
+    lo = std::min(lo, key(V[k]));
+    hi = std::max(hi, key(V[k]));
+    odd |= (std::bit_cast<uint64_t>(V[k]) & Exponent) == Exponent;
+  }
+  Lo = std::bit_cast<double>(lo ^ ((lo >> 63) & Magnitude));
+  Hi = std::bit_cast<double>(hi ^ ((hi >> 63) & Magnitude));
+  return odd == 0;
+}
+
+// Whether MayCount is false for every step of a run with extent E along the axis of a quad
+// whose normal is Sign (+1 or -1) along that axis (NormalAxis), its Point at At: then the
+// quad need not be screened for that run. The screen computes Num = Sign * (At - Pos), which
+// rounding keeps monotone in Pos, so the run's Num lie between the values at Lo and Hi; and
+// |Den| = |Dir[axis]| is at most 1 + 2^-49 for a unit Dir as VecNormalize rounds it (zero
+// directions have Den = 0 and never count). MayCount is false when Den >= -PlaneEps, else:
+//  - every Num below -2.0001e-8 lies below Den * 2e-8, which rounds to at least -2.00001e-8;
+//  - every Num above 1.00001 * StpHi lies above behind = (Stp * -Den) * (1 + 1e-6), which
+//    rounds to at most StpHi * (1 + 1e-6 + 2^-48); and with StpLo above 1e-290, Stp * -Den
+//    exceeds 1e-300, so pastStart holds.
+inline bool NoneMayCount(double Sign, double At, const TStepExtent& E) {
+  const double numAtLo = Sign * (At - E.Lo), numAtHi = Sign * (At - E.Hi);
+  const double numLo = std::min(numAtLo, numAtHi), numHi = std::max(numAtLo, numAtHi);
+  const bool allInFront = numHi < -2.0001e-8;
+  const bool allPast = E.StpLo > 1e-290 && numLo > 1.00001 * E.StpHi;
+  return allInFront || allPast;
 }
 
 // MayCount for a quad and a step ending at Pos in direction Dir, with IntersectPlane4's own

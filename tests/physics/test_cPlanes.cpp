@@ -3,8 +3,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "physics/cPlanes.h"
 
@@ -275,6 +277,73 @@ TEST(MayCross, NeverDropsACountedCrossing) {
   });
   EXPECT_GT(counted, 10000);   // the cases do reach the boundaries
   EXPECT_GT(screened, 100000);  // and the screen does drop most of the others
+}
+
+// Leaving an axis quad out for a whole run of steps never drops a step the screen keeps, nor
+// a crossing that counts: each case's step alone, and within runs that reach beyond it on
+// either side, in position and in length.
+TEST(NoneMayCount, NeverDropsACountedCrossing) {
+  int counted = 0, left = 0;
+  ForEachCrossingCase([&](const TPlane4& q, TVertex pos, TVertex dir, double stp) {
+    const int axis = NormalAxis(q);
+    if (axis < 0) return;
+    const double n[] = {q.Normal.X, q.Normal.Y, q.Normal.Z}, at[] = {q.Point.X, q.Point.Y, q.Point.Z};
+    const double p = axis == 0 ? pos.X : axis == 1 ? pos.Y : pos.Z;
+    const double d = axis == 0 ? dir.X : axis == 1 ? dir.Y : dir.Z;
+    const bool screened = MayCount(n[axis] * d, n[axis] * (at[axis] - p), stp);
+    double tOut;
+    TVertex hit;
+    bool front = false;
+    const bool cross = IntersectPlane4(q, pos, dir, -stp, tOut, hit, front) && front;
+    counted += cross;
+    const TStepExtent runs[] = {{p, p, stp, stp}, {p - 1, p, stp / 2, stp}, {p, p + 1, stp, 2 * stp},
+                                {p - 1e-9, p + 1e-9, stp * (1 - 1e-9), stp * (1 + 1e-9)}};
+    for (const TStepExtent& run : runs) {
+      const bool out = NoneMayCount(n[axis], at[axis], run);
+      left += out;
+      ASSERT_FALSE(out && screened) << "Stp " << stp << " run " << run.Lo << ".." << run.Hi;
+      if (cross) {
+        ASSERT_FALSE(out) << "T " << tOut << " Stp " << stp << " run " << run.Lo << ".." << run.Hi;
+      }
+    }
+  });
+  EXPECT_GT(counted, 5000);  // the cases do reach the boundaries
+  EXPECT_GT(left, 100000);  // and whole runs are left out
+}
+
+TEST(FiniteExtent, LowestAndHighestOrNotFinite) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  struct TCase {
+    std::vector<double> V;
+    bool Finite;
+    double Lo, Hi;
+  };
+  const TCase cases[] = {
+      {{3.5}, true, 3.5, 3.5},
+      {{-1, -3, -2}, true, -3, -1},
+      {{2, -0.5, 7, -9, 0}, true, -9, 7},
+      {{-tiny, tiny, -0.0}, true, -tiny, tiny},
+      {{1, std::nextafter(1.0, 2.0), std::nextafter(1.0, 0.0)}, true, std::nextafter(1.0, 0.0),
+       std::nextafter(1.0, 2.0)},
+      {{-std::numeric_limits<double>::max(), 0, std::numeric_limits<double>::max()}, true,
+       -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()},
+      {{1, inf, 2}, false, 0, 0},
+      {{1, 2, -inf}, false, 0, 0},
+      {{nan, 1}, false, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    // Every length around the vector width, with the extremes anywhere in the run.
+    for (size_t n = 1; n <= 19; ++n) {
+      std::vector<double> v;
+      for (size_t k = 0; k < n + c.V.size(); ++k) v.push_back(c.V[(k * 7) % c.V.size()]);
+      double lo = 0, hi = 0;
+      ASSERT_EQ(FiniteExtent(v.data(), v.size(), lo, hi), c.Finite) << c.V[0] << " n " << n;
+      if (!c.Finite) continue;
+      EXPECT_EQ(lo, c.Lo) << c.V[0] << " n " << n;
+      EXPECT_EQ(hi, c.Hi) << c.V[0] << " n " << n;
+    }
+  }
 }
 
 // The branch-free test of a lone candidate quad gives FirstCrossing's verdict, T and crossing
