@@ -1,6 +1,6 @@
 // Cost of one particle tick (stepping, collision, purge walk) at N live particles in the
-// room's quads, on one and on two threads, while the particles fly and once they rest; and
-// the first tick of a burst (emission plus the first move).
+// room's quads, on one and on two threads, while the particles fly, while a million land, and
+// once they rest; and the first tick of a burst (emission plus the first move).
 //
 // Each timed tick is measured alone; the counter ns_per_pt is the median over the ticks
 // divided by N. rest_share says how many particles lay still (zero speed) when timing began,
@@ -25,6 +25,9 @@ constexpr int FlightTicks = 20;
 constexpr int FlightTimed = 30;
 constexpr int RestTicks = 1500;
 constexpr int RestTimed = 100;
+// Landing: the ticks from 100 on (a fifth of the particles dormant) and from 150 on (three
+// quarters), when collisions and coming to rest cost the most.
+constexpr int LandingTimed = 30;
 
 const cPlaneMan& Room() {
   static const cPlaneMan planes = [] {
@@ -129,6 +132,10 @@ void BM_BurstFirstTick(benchmark::State& State) {
 
 BENCHMARK(BM_Tick)->Name("BM_TickInFlight")->Apply(TickArgs<FlightTicks>)
     ->ArgNames({"N", "threads", "warm"})->Iterations(FlightTimed)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tick)->Name("BM_TickLanding")
+    ->ArgsProduct({{1000000}, {1, 2}, {100, 150}})
+    ->ArgNames({"N", "threads", "warm"})->Iterations(LandingTimed)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tick)->Name("BM_TickAtRest")->Apply(TickArgs<RestTicks>)
     ->ArgNames({"N", "threads", "warm"})->Iterations(RestTimed)->UseManualTime()
