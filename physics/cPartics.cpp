@@ -146,8 +146,11 @@ namespace {
 // A dormant particle is woken when its life comes this low: from FadeSpan on, each rest
 // changes its colour.
 constexpr uint16_t WakeLife = FadeSpan + 1;
-// A block with at most one awake particle in this many steps them alone.
-constexpr size_t FewAwake = 8;
+// A block with at most one awake particle in this many steps them alone. Looking up the
+// known steps touches every particle of a block, dormant ones included: from half of them
+// dormant on, copying the awake ones aside and integrating them costs less (while a million
+// land, a third less).
+constexpr size_t FewAwake = 2;
 
 // The screen's Den for a quad: along its axis when its normal is one (NormalAxis), else in full.
 SF_INLINE double ScreenDen(const TPlane4& Plane, int Axis, double DirX, double DirY, double DirZ) {
@@ -461,8 +464,8 @@ SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double D
 // screened against the quads their direction faces, the others integrated and screened
 // against all. A block of mostly moving particles is integrated whole, known velocities
 // included (the lookup gives the integrator's own bits, so either way the result is the
-// same); one of mostly dormant particles steps its few awake ones alone. Built once per
-// instruction set below.
+// same); one with at least half its particles dormant or dead steps its awake ones alone.
+// Built once per instruction set below.
 template <bool AccelShared>
 SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const TKnownSteps& Known,
                                  size_t Begin, size_t End, size_t Awake, TStepBlock& B) {
@@ -471,7 +474,8 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const T
   uint16_t* life = S.Life.data() + Begin;
   const uint8_t* dormant = S.Dormant.data() + Begin;
   if (Awake * FewAwake <= n) {
-    // Mostly dormant: the few awake are stepped side by side, as if their velocity were unknown.
+    // Half dormant or more: the awake are stepped side by side, as if their velocity were
+    // unknown.
     for (size_t k = 0; k < n; ++k) {
       const bool live = life[k] > 0;
       B.Unknown[k] = B.Moved[k] = live & !dormant[k];
