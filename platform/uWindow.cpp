@@ -28,6 +28,15 @@ void AskPixelFormat(TPixelFormat Format) {
 
 }  // namespace
 
+bool VideoShowsWindows() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy") return true;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked && *asked;
+}
+
 SDL_Window* CreateGlWindow(const std::string& Caption, int Width, int Height, uint32_t Flags,
                            SDL_GLContext& Context) {
   // A window's visual is fixed when it is created, so each format gets a fresh window.

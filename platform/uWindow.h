@@ -20,6 +20,12 @@ constexpr int MainClientWidth = 800, MainClientHeight = 600;
 constexpr int MainMinWidth = 400, MainMinHeight = 300;
 constexpr int UtilityWidth = 200, UtilityHeight = 550;
 
+// Whether SDL's video shows windows to a user. With no display to reach, SDL falls back to
+// drivers that draw into memory; a program started there would run unseen and never end.
+// Those drivers count as visible only when asked for by name (SDL_VIDEODRIVER), as tests
+// and benchmarks do. SDL's video must be initialised.
+bool VideoShowsWindows();
+
 // One window (Flags are SDL window flags; OpenGL is added) with a new context made with the
 // best pixel format on offer: double-buffered RGBA 8/8/8/8 with 32 depth and 8 stencil bits,
 // else the closest (depth 24, then 16; stencil 8, then 0). nullptr when none can be made.

@@ -11,17 +11,48 @@ mkdir -p "$shots"
 work=$(mktemp -d)
 cp "$exe" "$work/sparkfall"  # the program writes Route.txt beside itself
 
-# Xvfb picks a free display itself and writes its number: no guessing from lock files.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-app=
-cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+xvfb= app=
+cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")" GALLIUM_DRIVER=llvmpipe
+log="$shots/program.log"
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$log" ] && { echo "--- the program printed:" >&2; tail -20 "$log" >&2; }
+  exit 1
+}
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# Starts Xvfb on display $1 ("auto": Xvfb picks a free one and writes its number) and
+# succeeds once a client can reach it. A number whose lock file we see may still be served by
+# a server we do not see (another container's, through the shared abstract socket); the
+# client then reaches that one and is refused, so such a display is given up for another.
+start_xvfb() {
+  local args=(-screen 0 1280x800x24 -nolisten tcp) number=$1
+  rm -f "$work/display"
+  if [ "$number" = auto ]; then
+    Xvfb -displayfd 3 "${args[@]}" 3>"$work/display" >/dev/null 2>&1 &
+  else
+    Xvfb ":$number" "${args[@]}" >/dev/null 2>&1 &
+    echo "$number" >"$work/display"
+  fi
+  xvfb=$!
+  for _ in $(seq 100); do [ "$(wc -l 2>/dev/null <"$work/display" || echo 0)" -ge 1 ] && break; sleep 0.1; done
+  DISPLAY=":$(head -1 "$work/display" 2>/dev/null)"
+  for _ in $(seq 20); do
+    kill -0 "$xvfb" 2>/dev/null || break
+    DISPLAY=$DISPLAY xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.25
+  done
+  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true; xvfb=
+  return 1
+}
+started=0
+for number in auto $((200 + RANDOM % 300)) $((500 + RANDOM % 300)) $((800 + RANDOM % 300)); do
+  start_xvfb "$number" && { started=1; break; }
+  echo "display $DISPLAY could not be reached; trying another" >&2
+done
+[ "$started" -eq 1 ] || fail "no Xvfb display could be reached"
+export DISPLAY GALLIUM_DRIVER=llvmpipe
+
 shot() { import -window root "$shots/$1.png"; }
 # Pixels that differ between two screenshots (a small fuzz ignores the turning marker's dither).
 differ() { compare -metric AE -fuzz 3% "$shots/$1.png" "$shots/$2.png" null: 2>&1 || true; }
@@ -32,14 +63,15 @@ crop_differ() {
 }
 brightness() { convert "$shots/$1.png" -format "%[fx:mean]" info:; }
 
-"$work/sparkfall" &
+"$work/sparkfall" >"$log" 2>&1 &
 app=$!
-# The id of the window whose title matches $1, waited for up to 20 s; fails naming $2.
+# The id of the window whose title matches $1, waited for up to 30 s; fails naming $2.
 wait_window() {
   local id=
-  for _ in $(seq 100); do
+  for _ in $(seq 150); do
     id=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
     [ -n "$id" ] && { echo "$id"; return; }
+    kill -0 "$app" 2>/dev/null || fail "the program ended before its $2 appeared"
     sleep 0.2
   done
   fail "the $2 did not appear"

@@ -3,6 +3,9 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/uWindow.h"
 
 namespace {
@@ -76,4 +79,18 @@ TEST(WindowsRecord, DestroyingAnEmptyRecordIsHarmless) {
   TGlWindows empty;
   DestroyGlWindows(empty);
   EXPECT_EQ(empty.Main, nullptr);
+}
+
+// The memory-only driver counts as a display only when asked for by name: a program that
+// fell back to it because no display could be reached must not run on unseen.
+TEST_F(Windows, MemoryOnlyVideoShowsWindowsOnlyWhenAskedForByName) {
+  ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+  const std::string asked = SDL_getenv("SDL_VIDEODRIVER");
+  EXPECT_TRUE(VideoShowsWindows());
+  unsetenv("SDL_VIDEODRIVER");
+  EXPECT_FALSE(VideoShowsWindows());
+  setenv("SDL_VIDEODRIVER", "", 1);
+  EXPECT_FALSE(VideoShowsWindows());
+  setenv("SDL_VIDEODRIVER", asked.c_str(), 1);
+  EXPECT_TRUE(VideoShowsWindows());
 }
