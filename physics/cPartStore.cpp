@@ -170,8 +170,9 @@ void cPartStore::FillBorn(size_t At, const TParticle& Born, const TVertex* Speed
   const TMoveInfo& m = Born.Move;
   for (int c : {mcPosX, mcPosY, mcPosZ, mcAccelX, mcAccelY, mcAccelZ})
     if (Held(c)) std::fill_n(Move[c].data() + At, N, Comp(m, c));
-  double* const speed[3] = {Move[mcSpeedX].data() + At, Move[mcSpeedY].data() + At, Move[mcSpeedZ].data() + At};
-  double* const bak[3] = {Move[mcBakX].data() + At, Move[mcBakY].data() + At, Move[mcBakZ].data() + At};
+  const auto at = [this, At](int C) { return Move[C].data() + At; };
+  double* const speed[3] = {at(mcSpeedX), at(mcSpeedY), at(mcSpeedZ)};
+  double* const bak[3] = {at(mcBakX), at(mcBakY), at(mcBakZ)};
   for (int a = 0; a < 3; ++a) {
     double *to = speed[a], *to2 = bak[a];
     for (size_t k = 0; k < N; ++k) {
@@ -185,7 +186,8 @@ void cPartStore::RemoveDead() {
   const auto dead = std::find(Life.begin(), Life.end(), uint16_t{0});
   if (dead == Life.end()) return;
   const size_t first = static_cast<size_t>(dead - Life.begin());
-  const size_t live = first + static_cast<size_t>(std::count_if(dead, Life.end(), [](uint16_t l) { return l > 0; }));
+  const size_t live =
+      first + static_cast<size_t>(std::count_if(dead, Life.end(), [](uint16_t l) { return l > 0; }));
   const auto alive = [this](size_t i) { return Life[i] > 0; };
   const auto all = [](size_t) { return true; };
   const auto stored = [this](size_t i) { return StepFrom[i] == spStored; };

@@ -282,8 +282,9 @@ SF_INLINE void PutBakSpd(TStepFrom& From, bool Go) { From = static_cast<TStepFro
 
 // Integrates the first N particles of R: with Aging, those alive and awake (counting down
 // the life of all alive and marking the moved in Moved), else all. Each component is a
-// contiguous array and every particle independent, so the compiler steps several particles per instruction (with the
-// pointers and constants in locals, which it knows no store changes).
+// contiguous array and every particle independent, so the compiler steps several particles
+// per instruction (with the pointers and constants in locals, which it knows no store
+// changes).
 template <bool AccelShared, bool Aging>
 SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
                             uint8_t* Moved, TVertex Shared, double Dt) {

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/uTypes.h"
@@ -66,25 +67,23 @@ struct TStepExtent {
 // The lowest and highest of V[0..N-1] (N > 0) into Lo and Hi; false when one of them is an
 // infinity or a NaN (Lo and Hi then mean nothing). Each value's bits are taken as an integer
 // in the value's order: integer minima and maxima may be taken in any order, so the loop
-// vectorises.
+// vectorises. In that order the infinities bound the finite values, and NaN lie beyond them
+// (below -inf with the sign bit set, above +inf without), so the extremes tell both.
 inline __attribute__((always_inline)) bool FiniteExtent(const double* V, size_t N, double& Lo, double& Hi) {
   constexpr int64_t Magnitude = 0x7fffffffffffffff;
-  constexpr uint64_t Exponent = 0x7ff0000000000000;
   // For a negative value the magnitude bits count the wrong way: flipping them orders it.
-  const auto key = [](double X) {
-    const auto b = std::bit_cast<int64_t>(X);
-    return b ^ ((b >> 63) & Magnitude);
-  };
+  // Flipping twice restores them, so the same map turns keys back into values.
+  constexpr auto key = [](int64_t B) { return B ^ ((B >> 63) & Magnitude); };
+  constexpr double Inf = std::numeric_limits<double>::infinity();
   int64_t lo = INT64_MAX, hi = INT64_MIN;
-  uint64_t odd = 0;
   for (size_t k = 0; k < N; ++k) {
-    lo = std::min(lo, key(V[k]));
-    hi = std::max(hi, key(V[k]));
-    odd |= (std::bit_cast<uint64_t>(V[k]) & Exponent) == Exponent;
+    const int64_t x = key(std::bit_cast<int64_t>(V[k]));
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
   }
-  Lo = std::bit_cast<double>(lo ^ ((lo >> 63) & Magnitude));
-  Hi = std::bit_cast<double>(hi ^ ((hi >> 63) & Magnitude));
-  return odd == 0;
+  Lo = std::bit_cast<double>(key(lo));
+  Hi = std::bit_cast<double>(key(hi));
+  return lo > key(std::bit_cast<int64_t>(-Inf)) && hi < key(std::bit_cast<int64_t>(Inf));
 }
 
 // Whether MayCount is false for every step of a run with extent E along the axis of a quad

@@ -331,6 +331,9 @@ TEST(FiniteExtent, LowestAndHighestOrNotFinite) {
       {{1, inf, 2}, false, 0, 0},
       {{1, 2, -inf}, false, 0, 0},
       {{nan, 1}, false, 0, 0},
+      {{-1, -nan, 1}, false, 0, 0},  // a NaN with its sign bit set orders below -inf
+      {{inf}, false, 0, 0},
+      {{-inf, -inf}, false, 0, 0},
   };
   for (const TCase& c : cases) {
     // Every length around the vector width, with the extremes anywhere in the run.
