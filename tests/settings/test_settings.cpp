@@ -416,7 +416,7 @@ TEST(Presets, SamePresetTwiceGivesSameFields) {
   h.Pump();
   const TSettingsFields first = h.Form.Fields;
   h.RunToCompletion();
-  h.Form.Fields.PosXEdit = "1";
+  h.Form.Fields.PosXEdit = std::string("1");  // from a literal, GCC 12 -O3 warns falsely (-Wrestrict)
   h.Form.Fields.HomogenRadio = true;
   h.Form.Fields.RandomRadio = false;
   h.Form.Fields.GripTrack.SetPosition(99);
