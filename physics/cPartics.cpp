@@ -826,13 +826,9 @@ void cParticMan::StepRange(size_t Begin, size_t End) {
   FlushBounces(kernels, bounces);
 }
 
-void cParticMan::PrefetchMotion(size_t I) const {
-  for (int c : {mcSpeedX, mcSpeedY, mcSpeedZ, mcPosX, mcPosY, mcPosZ, mcBakX, mcBakY, mcBakZ})
-    __builtin_prefetch(Store.Move[c].data() + I, 1);
+void cParticMan::PrefetchBounce(size_t I) const {
   __builtin_prefetch(Store.Def.data() + I, 1);
   __builtin_prefetch(Store.Stored.data() + I, 1);
-  __builtin_prefetch(Store.StepFrom.data() + I, 1);
-  __builtin_prefetch(Store.RestColoured.data() + I, 1);
 }
 
 void cParticMan::ResolveCollisions(size_t Begin, const TStepBlock& B, TBounceBatch& X) {
@@ -866,9 +862,9 @@ void cParticMan::Settle(size_t I, const TStepBlock& B, size_t K, int Quad, TBoun
 void cParticMan::FlushBounces(const TStepKernels& Kernels, TBounceBatch& X) {
   Kernels.BounceBatch(Planes, X);
   constexpr size_t Ahead = 8;  // the bounces whose slots are asked of the memory meanwhile
-  for (size_t j = 0; j < std::min(X.N, Ahead); ++j) PrefetchMotion(X.Index[j]);
+  for (size_t j = 0; j < std::min(X.N, Ahead); ++j) PrefetchBounce(X.Index[j]);
   for (size_t j = 0; j < X.N; ++j) {
-    if (j + Ahead < X.N) PrefetchMotion(X.Index[j + Ahead]);
+    if (j + Ahead < X.N) PrefetchBounce(X.Index[j + Ahead]);
     const size_t i = X.Index[j];
     TDefInfo def = Store.Def[i];
     TMoveInfo m;

@@ -143,8 +143,10 @@ class cParticMan {
   void ResolveCollisions(size_t Begin, const TStepBlock& B, TBounceBatch& X);
   // The bounces gathered in X, worked out and stored; X is left empty.
   void FlushBounces(const TStepKernels& Kernels, TBounceBatch& X);
-  // Asks the memory for the slots SetMotion of particle I writes.
-  void PrefetchMotion(size_t I) const;
+  // Asks the memory for the slots of particle I that storing its bounce writes and the
+  // stepping loop has not just streamed through (its Def and Stored): the others are in
+  // the cache already, and asking for them too was measured to cost more than it saves.
+  void PrefetchBounce(size_t I) const;
   // Runs Job(Begin, End) over 0..Count-1, split in whole units of Unit among the stepping
   // threads (only as many as have MinPerThread items each), under the caller's lock.
   void Split(size_t Count, size_t Unit, const std::function<void(size_t, size_t)>& Job);
