@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -29,6 +30,9 @@ constexpr size_t FillRun = 256;  // newborns made at a time before they are stor
 // Births from which a helper thread prepares the memory: a smaller burst costs less than
 // starting the thread.
 constexpr size_t MinBurstPrefault = 50000;
+// Units (blocks of particles, runs of newborns) a stepping thread takes at a time, at most: at
+// a million particles, about 120 chunks, each a few hundred microseconds of work.
+constexpr size_t SplitChunk = 32;
 
 // Forced inline: the stepping loop vectorises only when nothing in it is a call.
 #define SF_INLINE inline __attribute__((always_inline))
@@ -786,12 +790,21 @@ void cParticMan::Split(size_t Count, size_t Unit, const std::function<void(size_
     return;
   }
   if (!Workers) Workers = std::make_unique<cWorkers>(StepThreads);
-  // Whole units per part; the parts touch disjoint particles.
+  // Handed out in chunks of whole units, each to whichever thread comes for one first, rather
+  // than in one part per thread: the CPUs of a virtual machine slow down independently, and a
+  // helper may wake late, so with fixed parts the tick would wait for the slowest. The chunks
+  // touch disjoint particles.
   const size_t units = (Count + Unit - 1) / Unit;
+  // Several chunks a thread even when there are few units, so that the last is short.
+  const size_t chunk = std::clamp<size_t>(units / (threads * 4), 1, SplitChunk);
+  std::atomic<size_t> next{0};
   Workers->Run([&](int Part) {
-    const size_t part = static_cast<size_t>(Part);
-    if (part >= threads) return;
-    Job(std::min(Count, units * part / threads * Unit), std::min(Count, units * (part + 1) / threads * Unit));
+    if (static_cast<size_t>(Part) >= threads) return;
+    for (;;) {
+      const size_t first = next.fetch_add(chunk, std::memory_order_relaxed);
+      if (first >= units) return;
+      Job(first * Unit, std::min(Count, (first + chunk) * Unit));
+    }
   });
 }
 

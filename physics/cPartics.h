@@ -147,8 +147,9 @@ class cParticMan {
   // stepping loop has not just streamed through (its Def and Stored): the others are in
   // the cache already, and asking for them too was measured to cost more than it saves.
   void PrefetchBounce(size_t I) const;
-  // Runs Job(Begin, End) over 0..Count-1, split in whole units of Unit among the stepping
-  // threads (only as many as have MinPerThread items each), under the caller's lock.
+  // Runs Job(Begin, End) over 0..Count-1 in chunks of whole units of Unit, each taken by
+  // whichever stepping thread is free (only as many threads as have MinPerThread items each),
+  // under the caller's lock.
   void Split(size_t Count, size_t Unit, const std::function<void(size_t, size_t)>& Job);
   void Collide(size_t I, const TStepBlock& B, size_t K);
   void Settle(size_t I, const TStepBlock& B, size_t K, int Quad, TBounceBatch& X);
