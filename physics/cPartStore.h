@@ -26,6 +26,7 @@
 
 #include "core/uTypes.h"
 #include "physics/uBigArrays.h"
+#include "physics/uLanes.h"
 
 struct TParticle {
   TDefInfo Def;
@@ -38,19 +39,30 @@ constexpr double StepFactor = 10;
 
 // The step a particle moving at velocity V makes over the tick Dt: displacement D, its length
 // Stp and unit direction Dir (VecNormalize, with the division done first and its result
-// dropped below the cut-off, so that no branch is left and a loop over it vectorises).
+// dropped below the cut-off, so that no branch is left and a loop over it vectorises). For one
+// particle or, with T = TWide, for several side by side.
+template <class T>
+struct TStepShapeOf {
+  TLanes3<T> D, Dir;
+  T Stp;
+};
+template <class T>
+SF_LANES_INLINE TStepShapeOf<T> StepShapeOf(TLanes3<T> V, double Dt) {
+  TStepShapeOf<T> s;
+  s.D = V * Dt * StepFactor * StageWeight;
+  s.Stp = LaneSqrt(s.D.X * s.D.X + s.D.Y * s.D.Y + s.D.Z * s.D.Z);
+  s.Dir = {ZeroBelow(s.Stp, NormEps, s.D.X / s.Stp), ZeroBelow(s.Stp, NormEps, s.D.Y / s.Stp),
+           ZeroBelow(s.Stp, NormEps, s.D.Z / s.Stp)};
+  return s;
+}
+
 struct TStepShape {
   TVertex D, Dir;
   double Stp;
 };
-inline __attribute__((always_inline)) TStepShape StepShape(TVertex V, double Dt) {
-  TStepShape s;
-  s.D = VecScale(VecScale(VecScale(V, Dt), StepFactor), StageWeight);
-  s.Stp = std::sqrt(s.D.X * s.D.X + s.D.Y * s.D.Y + s.D.Z * s.D.Z);
-  const bool none = s.Stp < NormEps;
-  const TVertex unit{s.D.X / s.Stp, s.D.Y / s.Stp, s.D.Z / s.Stp};
-  s.Dir = {none ? 0.0 : unit.X, none ? 0.0 : unit.Y, none ? 0.0 : unit.Z};
-  return s;
+SF_LANES_INLINE TStepShape StepShape(TVertex V, double Dt) {
+  const TStepShapeOf<double> s = StepShapeOf<double>({V.X, V.Y, V.Z}, Dt);
+  return {{s.D.X, s.D.Y, s.D.Z}, {s.Dir.X, s.Dir.Y, s.Dir.Z}, s.Stp};
 }
 
 // Where a stored particle's Dir and Stp come from.
