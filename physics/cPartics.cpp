@@ -289,21 +289,38 @@ SF_INLINE void Put(T& To, bool Go, U New) { To = Go ? static_cast<T>(New) : To; 
 static_assert(spBakSpd == 0);
 SF_INLINE void PutBakSpd(TStepFrom& From, bool Go) { From = static_cast<TStepFrom>(From & (Go ? 0 : 0xFF)); }
 
-// Integrates the first particles of R, all of them with the shared acceleration, a TWide at a
-// time, and returns how many (a multiple of WideCount).
-SF_INLINE size_t IntegrateWide(const TMoveRun& R, size_t N, TVertex Shared, double Dt) {
+// Integrates the first particles of R, all with the shared acceleration, a TWide at a time, as
+// IntegrateRun does (with Aging, only those alive and awake), and returns how many it did (a
+// multiple of WideCount).
+template <bool Aging>
+SF_INLINE size_t IntegrateWide(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
+                               uint8_t* Moved, TVertex Shared, double Dt) {
   size_t k = 0;
   for (; k + WideCount <= N; k += WideCount) {
+    bool go[WideCount];
+    for (size_t j = 0; j < WideCount; ++j) {
+      go[j] = true;
+      if constexpr (Aging) {
+        const bool live = Life[k + j] > 0;
+        go[j] = live & !Dormant[k + j];
+        Moved[k + j] = go[j];
+        Life[k + j] = static_cast<uint16_t>(Life[k + j] - live);
+      }
+      PutBakSpd(R.From[k + j], go[j]);
+    }
     const TLanes3<TWide> v{LoadWide(R.Sx + k), LoadWide(R.Sy + k), LoadWide(R.Sz + k)};
     const TStepOf<TWide> s = Integrate(v, Lanes(Shared), Dt);
-    StoreWide(R.Px + k, LoadWide(R.Px + k) + s.D.X);
-    StoreWide(R.Py + k, LoadWide(R.Py + k) + s.D.Y);
-    StoreWide(R.Pz + k, LoadWide(R.Pz + k) + s.D.Z);
-    StoreWide(R.Bx + k, v.X), StoreWide(R.By + k, v.Y), StoreWide(R.Bz + k, v.Z);
-    StoreWide(R.Sx + k, s.Speed.X), StoreWide(R.Sy + k, s.Speed.Y), StoreWide(R.Sz + k, s.Speed.Z);
+    // With Aging, a particle that does not move keeps every value.
+    const auto put = [keep = KeepWhere(go)](double* To, TWide New) {
+      StoreWide(To, Aging ? Pick(keep, New, LoadWide(To)) : New);
+    };
+    put(R.Px + k, LoadWide(R.Px + k) + s.D.X);
+    put(R.Py + k, LoadWide(R.Py + k) + s.D.Y);
+    put(R.Pz + k, LoadWide(R.Pz + k) + s.D.Z);
+    put(R.Bx + k, v.X), put(R.By + k, v.Y), put(R.Bz + k, v.Z);
+    put(R.Sx + k, s.Speed.X), put(R.Sy + k, s.Speed.Y), put(R.Sz + k, s.Speed.Z);
     StoreWide(R.DirX + k, s.Dir.X), StoreWide(R.DirY + k, s.Dir.Y), StoreWide(R.DirZ + k, s.Dir.Z);
-    StoreWide(R.Stp + k, s.Stp);
-    for (size_t j = k; j < k + WideCount; ++j) R.From[j] = spBakSpd;
+    StoreWide(R.Stp + k, s.Stp);  // read only if moved
   }
   return k;
 }
@@ -312,9 +329,9 @@ SF_INLINE size_t IntegrateWide(const TMoveRun& R, size_t N, TVertex Shared, doub
 // the life of all alive and marking the moved in Moved), else all. Each component is a
 // contiguous array and every particle independent, so the compiler steps several particles
 // per instruction (with the pointers and constants in locals, which it knows no store
-// changes). Wide: built for AVX-512, where the particles that all move with the shared
-// acceleration go a TWide at a time first (the integrator alone then takes a third less time,
-// the whole in-flight tick 6-10% less).
+// changes). Wide: built for AVX-512, where particles with the shared acceleration go a TWide
+// at a time first (the integrator alone then takes a third less time, the in-flight tick
+// 6-10% less).
 template <bool AccelShared, bool Aging, bool Wide>
 SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
                             uint8_t* Moved, TVertex Shared, double Dt) {
@@ -323,7 +340,7 @@ SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const u
   const double *ax = R.Ax, *ay = R.Ay, *az = R.Az;
   TStepFrom* from = R.From;
   size_t first = 0;
-  if constexpr (Wide && AccelShared && !Aging) first = IntegrateWide(R, N, Shared, Dt);
+  if constexpr (Wide && AccelShared) first = IntegrateWide<Aging>(R, N, Life, Dormant, Moved, Shared, Dt);
 #pragma GCC ivdep
   for (size_t k = first; k < N; ++k) {
     bool go = true;

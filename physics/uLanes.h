@@ -68,6 +68,26 @@ SF_LANES_INLINE TWide ZeroBelow(TWide Len, double Min, TWide U) {
   return U;
 }
 
+// Per lane, whether a TWide's result is kept: all bits set or none.
+struct TWideKeep {
+  TLaneBits V[WideChains];
+};
+// New where Keep is set, else Old.
+SF_LANES_INLINE TWide Pick(TWideKeep Keep, TWide New, TWide Old) {
+  for (int i = 0; i < WideChains; ++i)
+    New.V[i] = (TLaneVec)(((TLaneBits)New.V[i] & Keep.V[i]) | ((TLaneBits)Old.V[i] & ~Keep.V[i]));
+  return New;
+}
+// Lane j kept where Keep[j] (WideCount of them).
+SF_LANES_INLINE TWideKeep KeepWhere(const bool* Keep) {
+  int64_t bits[WideCount];
+  for (size_t j = 0; j < WideCount; ++j) bits[j] = -int64_t{Keep[j]};
+  TWideKeep k;
+  for (int i = 0; i < WideChains; ++i)
+    for (int j = 0; j < WideLanes; ++j) k.V[i][j] = bits[i * WideLanes + j];
+  return k;
+}
+
 SF_LANES_INLINE TWide LoadWide(const double* At) {
   TWide x;
   for (int i = 0; i < WideChains; ++i) x.V[i] = *reinterpret_cast<const TLaneVecAt*>(At + i * WideLanes);
