@@ -189,13 +189,13 @@ TKnownSteps KnownSteps(const cPartStore& S, const cPlaneMan& Planes) {
   known.On = true;
   TVertex v{};  // as PutAtRest leaves it
   for (TKnownStep& step : known.Step) {
-    const TStepShape shape = StepShape(v, S.StepDt());
+    const TStepOf<double> s = Integrate(Lanes(v), Lanes(S.SharedAccel()), S.StepDt());
     step.Key[0] = std::bit_cast<uint64_t>(v.X);
     step.Key[1] = std::bit_cast<uint64_t>(v.Y);
     step.Key[2] = std::bit_cast<uint64_t>(v.Z);
-    step.Speed = Vertex(Integrate(Lanes(v), Lanes(S.SharedAccel()), S.StepDt()).Speed);
-    step.D = shape.D, step.Dir = shape.Dir, step.Stp = shape.Stp;
-    step.Quads = FacingQuads(Planes, shape.Dir);
+    step.Speed = Vertex(s.Speed);
+    step.D = Vertex(s.D), step.Dir = Vertex(s.Dir), step.Stp = s.Stp;
+    step.Quads = FacingQuads(Planes, step.Dir);
     v = step.Speed;
   }
   return known;
@@ -289,6 +289,15 @@ SF_INLINE void Put(T& To, bool Go, U New) { To = Go ? static_cast<T>(New) : To; 
 static_assert(spBakSpd == 0);
 SF_INLINE void PutBakSpd(TStepFrom& From, bool Go) { From = static_cast<TStepFrom>(From & (Go ? 0 : 0xFF)); }
 
+// A particle's tick begins here: its life counts down if it is alive, and it moves (Moved)
+// if it is alive and awake. Returns whether it moves.
+SF_INLINE bool Age(uint16_t& Life, uint8_t Dormant, uint8_t& Moved) {
+  const bool live = Life > 0;
+  Moved = live & !Dormant;
+  Life = static_cast<uint16_t>(Life - live);
+  return Moved;
+}
+
 // Integrates the first particles of R, all with the shared acceleration, a TWide at a time, as
 // IntegrateRun does (with Aging, only those alive and awake), and returns how many it did (a
 // multiple of WideCount).
@@ -299,13 +308,7 @@ SF_INLINE size_t IntegrateWide(const TMoveRun& R, size_t N, uint16_t* Life, cons
   for (; k + WideCount <= N; k += WideCount) {
     bool go[WideCount];
     for (size_t j = 0; j < WideCount; ++j) {
-      go[j] = true;
-      if constexpr (Aging) {
-        const bool live = Life[k + j] > 0;
-        go[j] = live & !Dormant[k + j];
-        Moved[k + j] = go[j];
-        Life[k + j] = static_cast<uint16_t>(Life[k + j] - live);
-      }
+      go[j] = !Aging || Age(Life[k + j], Dormant[k + j], Moved[k + j]);
       PutBakSpd(R.From[k + j], go[j]);
     }
     const TLanes3<TWide> v{LoadWide(R.Sx + k), LoadWide(R.Sy + k), LoadWide(R.Sz + k)};
@@ -343,13 +346,7 @@ SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const u
   if constexpr (Wide && AccelShared) first = IntegrateWide<Aging>(R, N, Life, Dormant, Moved, Shared, Dt);
 #pragma GCC ivdep
   for (size_t k = first; k < N; ++k) {
-    bool go = true;
-    if constexpr (Aging) {
-      const bool live = Life[k] > 0;
-      go = live & !Dormant[k];
-      Moved[k] = go;
-      Life[k] = static_cast<uint16_t>(Life[k] - live);
-    }
+    const bool go = !Aging || Age(Life[k], Dormant[k], Moved[k]);
     const TLanes3<double> v{sx[k], sy[k], sz[k]};
     const TLanes3<double> accel = AccelShared ? Lanes(Shared) : TLanes3<double>{ax[k], ay[k], az[k]};
     const TStepOf<double> s = Integrate(v, accel, Dt);
@@ -403,10 +400,7 @@ SF_INLINE void StepKnown(const TMoveRun& R, uint16_t* Life, const uint8_t* Dorma
   const TKnownStep k0 = Known.Step[0], k1 = Known.Step[1];
 #pragma GCC ivdep
   for (size_t k = 0; k < N; ++k) {
-    const bool live = Life[k] > 0;
-    const bool awake = live & !Dormant[k];
-    moved[k] = awake;
-    Life[k] = static_cast<uint16_t>(Life[k] - live);
+    const bool awake = Age(Life[k], Dormant[k], moved[k]);
     const bool is0 = Is(k0, ux[k], uy[k], uz[k]);
     const bool go = AllKnown || (awake & (is0 | Is(k1, ux[k], uy[k], uz[k])));
     Put(bx[k], go, sx[k]), Put(by[k], go, sy[k]), Put(bz[k], go, sz[k]);
@@ -526,11 +520,7 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const T
   if (Awake * FewAwake <= n) {
     // Half dormant or more: the awake are stepped side by side, as if their velocity were
     // unknown.
-    for (size_t k = 0; k < n; ++k) {
-      const bool live = life[k] > 0;
-      B.Unknown[k] = B.Moved[k] = live & !dormant[k];
-      life[k] = static_cast<uint16_t>(life[k] - live);
-    }
+    for (size_t k = 0; k < n; ++k) B.Unknown[k] = Age(life[k], dormant[k], B.Moved[k]);
     StepUnknown<AccelShared, Wide>(run, n, S.SharedAccel(), S.StepDt(), Planes, B);
     return;
   }
