@@ -111,6 +111,9 @@ bool TMainForm::FormCreate() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK) != 0 ||
       !VideoShowsWindows()) {
+    // The user sees the one message; the log keeps SDL's own reason for whoever looks.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    SDL_Log("video driver %s: %s", driver ? driver : "(none)", SDL_GetError());
     FatalError("Unable to get a device context.");
     return false;
   }
