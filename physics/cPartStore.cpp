@@ -76,6 +76,7 @@ TParticle cPartStore::Get(size_t I) const {
 }
 
 void cPartStore::Set(size_t I, const TParticle& P) {
+  AdmitFactors(P.Def);
   Def[I] = P.Def;
   Life[I] = P.Move.Life;
   AdmitAccel(P.Move.Accel);
@@ -87,8 +88,7 @@ void cPartStore::Set(size_t I, const TParticle& P) {
   Dormant[I] = 0;
 }
 
-void cPartStore::SetMotion(size_t I, const TDefInfo& D, const TMoveInfo& M) {
-  Def[I] = D;
+void cPartStore::SetMotion(size_t I, const TMoveInfo& M) {
   for (int c : {mcSpeedX, mcSpeedY, mcSpeedZ, mcPosX, mcPosY, mcPosZ, mcBakX, mcBakY, mcBakZ})
     Move[c][I] = Comp(M, c);
   Stored[I] = {M.Dir.X, M.Dir.Y, M.Dir.Z, M.Stp};
@@ -145,9 +145,13 @@ std::vector<std::pair<void*, size_t>> cPartStore::NextSlots(size_t N) {
   return slots;
 }
 
-size_t cPartStore::Grow(size_t N, TVertex Accel) {
-  if (Empty()) FAccelShared = true, FSharedAccel = Accel;
-  AdmitAccel(Accel);
+size_t cPartStore::Grow(size_t N, const TParticle& Born) {
+  if (Empty()) {
+    FAccelShared = true, FSharedAccel = Born.Move.Accel;
+    FFactorsShared = true, FSharedFactors = {Born.Def.BounceFactor, Born.Def.GripFactor};
+  }
+  AdmitAccel(Born.Move.Accel);
+  AdmitFactors(Born.Def);
   const size_t at = Count();
   Def.resize(at + N);
   Life.resize(at + N);
@@ -212,6 +216,11 @@ void cPartStore::AdmitAccel(TVertex Accel) {
   FAccelShared = false;
 }
 
+void cPartStore::AdmitFactors(const TDefInfo& D) {
+  const TBounceFactors f{D.BounceFactor, D.GripFactor};
+  if (std::memcmp(&f, &FSharedFactors, sizeof f) != 0) FFactorsShared = false;
+}
+
 void cPartStore::Clear() {
   Life.clear();
   Def.clear();
@@ -221,6 +230,7 @@ void cPartStore::Clear() {
   Dormant.clear();
   for (auto& comp : Move) comp.clear();
   FAccelShared = true;
+  FFactorsShared = true;
 }
 
 void cPartStore::SetStepDt(double Dt) {

@@ -97,6 +97,11 @@ struct TWakeStep {
   TVertex Speed, D;
 };
 
+// The two numbers of a particle's Def that a bounce reads.
+struct TBounceFactors {
+  double Bounce, Grip;
+};
+
 template <class T>
 using TBigArray = std::vector<T, TBigAlloc<T>>;
 
@@ -115,9 +120,9 @@ class cPartStore {
   void Set(size_t I, const TParticle& P);
   // The three components from C (mcSpeedX, mcAccelX, mcPosX, mcBakX) of particle I.
   TVertex Vertex(int C, size_t I) const { return {Move[C][I], Move[C + 1][I], Move[C + 2][I]}; }
-  // Stores Def and the motion of particle I as a bounce leaves it: Speed, Dir, Stp, CurPos and
-  // BakSpd of M (its Life and Accel are left as they are).
-  void SetMotion(size_t I, const TDefInfo& D, const TMoveInfo& M);
+  // Stores the motion of particle I as a bounce leaves it: Speed, Dir, Stp, CurPos and BakSpd
+  // of M (its Def, Life and Accel are left as they are).
+  void SetMotion(size_t I, const TMoveInfo& M);
   // What the collision response makes of particle I coming to rest at Hit after a step of
   // length Stp: there, with zero Speed, Dir and BakSpd (its colour is the caller's).
   void PutAtRest(size_t I, TVertex Hit, double Stp);
@@ -128,12 +133,12 @@ class cPartStore {
   // Where the next N appended particles will be stored, array by array (the reserved room, at
   // most N particles of it): what BigPrefault can prepare ahead of a burst.
   std::vector<std::pair<void*, size_t>> NextSlots(size_t N);
-  // Appends N slots for newborn particles with acceleration Accel, and returns the first.
-  // Their contents are undefined until FillBorn writes them, before the lock is released.
-  // Call Reserve(N) first; then only an acceleration unlike the stored particles' can make
-  // it allocate (and throw std::bad_alloc, the store unchanged).
-  size_t Grow(size_t N, TVertex Accel);
-  // Writes the newborns At..At+N-1 of slots Grow made, each like Born but with velocity
+  // Appends N slots for newborn particles like Born, and returns the first. Their contents
+  // are undefined until FillBorn writes them, before the lock is released. Call Reserve(N)
+  // first; then only an acceleration unlike the stored particles' can make it allocate (and
+  // throw std::bad_alloc, the store unchanged).
+  size_t Grow(size_t N, const TParticle& Born);
+  // Writes the newborns At..At+N-1 of slots Grow made for Born, each like Born but with velocity
   // Speeds[k], and BakSpd, Dir and Stp of that velocity. Disjoint runs may be written from
   // several threads at once.
   void FillBorn(size_t At, const TParticle& Born, const TVertex* Speeds, size_t N);
@@ -163,6 +168,12 @@ class cPartStore {
   // reads three numbers fewer per particle. Set of a different one fills them.
   bool AccelShared() const { return FAccelShared; }
   TVertex SharedAccel() const { return FSharedAccel; }
+  // The bounce and grip factors of particle I. While every stored particle has the same ones
+  // (as an effect gives all its particles) they come without a fetch of its Def, which a
+  // bounce does not otherwise read: a cache miss less for each collision.
+  TBounceFactors Factors(size_t I) const {
+    return FFactorsShared ? FSharedFactors : TBounceFactors{Def[I].BounceFactor, Def[I].GripFactor};
+  }
 
   // The arrays, for the stepping loop: all have Count() elements (those of the acceleration
   // none while it is shared).
@@ -193,10 +204,14 @@ class cPartStore {
   bool Held(int C) const { return !FAccelShared || C < mcAccelX || C > mcAccelZ; }
   // Before storing a particle with acceleration Accel: fills the arrays if it is not the shared one.
   void AdmitAccel(TVertex Accel);
+  // Before storing a particle with Def D: its factors unlike the shared ones end the sharing.
+  void AdmitFactors(const TDefInfo& D);
 
   double FStepDt = 0;
   uint64_t FTicks = 0;
   TWakeStep FWakeStep{};
   bool FAccelShared = true;
   TVertex FSharedAccel;
+  bool FFactorsShared = true;
+  TBounceFactors FSharedFactors{};
 };

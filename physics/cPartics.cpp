@@ -227,6 +227,13 @@ std::vector<double> QuadShapes(const cPlaneMan& Planes) {
   return shapes;
 }
 
+// A Def with only what a bounce reads of it.
+TDefInfo WithFactors(TBounceFactors F) {
+  TDefInfo def;
+  def.BounceFactor = F.Bounce, def.GripFactor = F.Grip;
+  return def;
+}
+
 bool IsZero(TVertex V) {
   return (std::bit_cast<uint64_t>(V.X) | std::bit_cast<uint64_t>(V.Y) | std::bit_cast<uint64_t>(V.Z)) == 0;
 }
@@ -875,10 +882,7 @@ void cParticMan::StepRange(size_t Begin, size_t End) {
   FlushBounces(kernels, bounces);
 }
 
-void cParticMan::PrefetchBounce(size_t I) const {
-  __builtin_prefetch(Store.Def.data() + I, 1);
-  __builtin_prefetch(Store.Stored.data() + I, 1);
-}
+void cParticMan::PrefetchBounce(size_t I) const { __builtin_prefetch(Store.Stored.data() + I, 1); }
 
 void cParticMan::ResolveCollisions(size_t Begin, const TStepBlock& B, TBounceBatch& X) {
   for (int q = 0; q < PlaneCount; ++q)
@@ -892,8 +896,8 @@ void cParticMan::ResolveCollisions(size_t Begin, const TStepBlock& B, TBounceBat
 // worked out.
 void cParticMan::Settle(size_t I, const TStepBlock& B, size_t K, int Quad, TBounceBatch& X) {
   if (!B.Counts[K]) return;
-  const TDefInfo& def = Store.Def[I];
-  if (B.Slow[K] || !(def.BounceFactor > PlaneEps)) {
+  const TBounceFactors factors = Store.Factors(I);
+  if (B.Slow[K] || !(factors.Bounce > PlaneEps)) {
     ComeToRest(I, {B.HitX[K], B.HitY[K], B.HitZ[K]}, B.Stp[K]);
     return;
   }
@@ -904,7 +908,7 @@ void cParticMan::Settle(size_t I, const TStepBlock& B, size_t K, int Quad, TBoun
   X.Index[j] = I;
   X.NX[j] = n.X, X.NY[j] = n.Y, X.NZ[j] = n.Z;
   X.BakX[j] = Store.Move[mcBakX][I], X.BakY[j] = Store.Move[mcBakY][I], X.BakZ[j] = Store.Move[mcBakZ][I];
-  X.Bounce[j] = def.BounceFactor, X.Grip[j] = def.GripFactor;
+  X.Bounce[j] = factors.Bounce, X.Grip[j] = factors.Grip;
   X.T[j] = B.T[K], X.HitX[j] = B.HitX[K], X.HitY[j] = B.HitY[K], X.HitZ[j] = B.HitZ[K];
 }
 
@@ -915,7 +919,6 @@ void cParticMan::FlushBounces(const TStepKernels& Kernels, TBounceBatch& X) {
   for (size_t j = 0; j < X.N; ++j) {
     if (j + Ahead < X.N) PrefetchBounce(X.Index[j + Ahead]);
     const size_t i = X.Index[j];
-    TDefInfo def = Store.Def[i];
     TMoveInfo m;
     m.Life = Store.Life[i];
     m.Dir = {X.DirX[j], X.DirY[j], X.DirZ[j]};
@@ -926,8 +929,7 @@ void cParticMan::FlushBounces(const TStepKernels& Kernels, TBounceBatch& X) {
     TVertex hit;
     const auto again = static_cast<uint32_t>(X.Again[j]);
     const int best = again ? Planes.FirstCrossing(m.CurPos, m.Dir, m.Stp, again, t, hit) : -1;
-    BounceOn(def, m, best, t, hit);
-    Store.SetMotion(i, def, m);
+    StoreBounce(i, {X.Bounce[j], X.Grip[j]}, m, best, t, hit);
   }
   X.N = 0;
 }
@@ -971,8 +973,8 @@ void cParticMan::Collide(size_t I, const TStepBlock& B, size_t K) {
 // makes of it, reading and writing only what the outcome needs: the few rest values when it
 // comes to rest, its motion when it bounces.
 void cParticMan::Respond(size_t I, const TStepBlock& B, size_t K, int Best, double BestT, TVertex Hit) {
-  TDefInfo def = Store.Def[I];
-  if (!Bounces(def, Store.Vertex(mcBakX, I))) {
+  const TBounceFactors factors = Store.Factors(I);
+  if (!Bounces(WithFactors(factors), Store.Vertex(mcBakX, I))) {
     ComeToRest(I, Hit, B.Stp[K]);
     return;
   }
@@ -983,15 +985,18 @@ void cParticMan::Respond(size_t I, const TStepBlock& B, size_t K, int Best, doub
   m.BakSpd = Store.Vertex(mcBakX, I);
   m.Dir = {B.DirX[K], B.DirY[K], B.DirZ[K]};
   m.Stp = B.Stp[K];
-  BounceOn(def, m, Best, BestT, Hit);
-  Store.SetMotion(I, def, m);
+  StoreBounce(I, factors, m, Best, BestT, Hit);
 }
 
 // The plane manager's Respond, its recursion as a loop and the remainder of each step
-// screened like any step.
-void cParticMan::BounceOn(TDefInfo& Def, TMoveInfo& M, int Best, double T, TVertex Hit) const {
-  while (Best >= 0 && Planes.Bounce(Def, M, Best, T, Hit))
+// screened like any step. A bounce reads only the factors of a Def: the particle's own is
+// fetched only if it comes to rest, to take the rest colour.
+void cParticMan::StoreBounce(size_t I, TBounceFactors Factors, TMoveInfo& M, int Best, double T, TVertex Hit) {
+  TDefInfo def = WithFactors(Factors);
+  while (Best >= 0 && Planes.Bounce(def, M, Best, T, Hit))
     Best = Planes.FirstCrossing(M.CurPos, M.Dir, M.Stp, Planes.MayCrossAll(M.CurPos, M.Dir, M.Stp), T, Hit);
+  if (Best >= 0) TakeRestColor(Store.Def[I].Color, M.Life);
+  Store.SetMotion(I, M);
 }
 
 void cParticMan::CreatePartics() {
@@ -1046,7 +1051,7 @@ bool cParticMan::StoreParticles() {
   size_t at = 0;
   try {
     Store.Reserve(fit);
-    at = Store.Grow(fit, born.Move.Accel);
+    at = Store.Grow(fit, born);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -143,9 +143,9 @@ class cParticMan {
   void ResolveCollisions(size_t Begin, const TStepBlock& B, TBounceBatch& X);
   // The bounces gathered in X, worked out and stored; X is left empty.
   void FlushBounces(const TStepKernels& Kernels, TBounceBatch& X);
-  // Asks the memory for the slots of particle I that storing its bounce writes and the
-  // stepping loop has not just streamed through (its Def and Stored): the others are in
-  // the cache already, and asking for them too was measured to cost more than it saves.
+  // Asks the memory for the slot of particle I that storing its bounce writes and the
+  // stepping loop has not just streamed through (its Stored): the others are in the cache
+  // already, and asking for them too was measured to cost more than it saves.
   void PrefetchBounce(size_t I) const;
   // Runs Job(Begin, End) over 0..Count-1 in chunks of whole units of Unit, each taken by
   // whichever stepping thread is free (only as many threads as have MinPerThread items each),
@@ -154,9 +154,10 @@ class cParticMan {
   void Collide(size_t I, const TStepBlock& B, size_t K);
   void Settle(size_t I, const TStepBlock& B, size_t K, int Quad, TBounceBatch& X);
   void Respond(size_t I, const TStepBlock& B, size_t K, int Best, double BestT, TVertex Hit);
-  // Bounces M off quad Best (crossed at T, Hit), then off whatever the rest of each step
-  // crosses, until a step crosses nothing or the particle comes to rest. Best < 0: no crossing.
-  void BounceOn(TDefInfo& Def, TMoveInfo& M, int Best, double T, TVertex Hit) const;
+  // Bounces particle I, moving as M, with Factors off quad Best (crossed at T, Hit), then off
+  // whatever the rest of each step crosses, until a step crosses nothing or the particle
+  // comes to rest, and stores what it is left with. Best < 0: no crossing.
+  void StoreBounce(size_t I, TBounceFactors Factors, TMoveInfo& M, int Best, double T, TVertex Hit);
   void ComeToRest(size_t I, TVertex Hit, double Stp);
   // Whether particle I, coming to rest at Hit on this tick, will do so again and again.
   bool RestRepeats(size_t I, TVertex Hit) const;

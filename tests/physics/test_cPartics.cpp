@@ -338,3 +338,38 @@ TEST_F(Partics, LargeBurstOnTwoThreadsIsTheFreshParticlesMovedOnce) {
     ASSERT_EQ(got.Stp, want.Move.Stp) << "particle " << i;
   }
 }
+
+// A collision reads a particle's bounce and grip factors without its Def only while all
+// stored particles share them: a newborn or a particle set with others ends the sharing,
+// and an emptied store starts afresh with the next newborns'.
+TEST(PartStore, FactorsAreEachParticlesOwnOnceTheyDiffer) {
+  const auto born = [](double Bounce, double Grip) {
+    TParticle p;
+    p.Def.BounceFactor = Bounce, p.Def.GripFactor = Grip;
+    return p;
+  };
+  const auto append = [](cPartStore& S, const TParticle& P) {
+    S.Reserve(1);
+    const TVertex speed{};
+    S.FillBorn(S.Grow(1, P), P, &speed, 1);
+  };
+  const auto factors = [](const cPartStore& S) {
+    std::vector<std::pair<double, double>> f;
+    for (size_t i = 0; i < S.Count(); ++i) f.emplace_back(S.Factors(i).Bounce, S.Factors(i).Grip);
+    return f;
+  };
+  using F = std::vector<std::pair<double, double>>;
+  cPartStore s;
+  append(s, born(0.5, 0.8));
+  append(s, born(0.5, 0.8));
+  EXPECT_EQ(factors(s), (F{{0.5, 0.8}, {0.5, 0.8}}));
+  append(s, born(0.3, 0.8));  // another bounce factor
+  append(s, born(0.5, 1.0));  // another grip factor
+  EXPECT_EQ(factors(s), (F{{0.5, 0.8}, {0.5, 0.8}, {0.3, 0.8}, {0.5, 1.0}}));
+
+  s.Clear();
+  append(s, born(0.9, 0.5));
+  EXPECT_EQ(factors(s), (F{{0.9, 0.5}}));
+  s.Set(0, born(0.1, 0.5));
+  EXPECT_EQ(factors(s), (F{{0.1, 0.5}}));
+}

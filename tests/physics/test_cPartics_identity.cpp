@@ -162,6 +162,9 @@ std::vector<TParticle> HardCases() {
     for (int k = 0; k < 40; ++k) {
       const TVertex d = direction();
       add(VecSub(corner, VecScale(d, 10)), VecScale(d, 9 + k), 0.9, k % 2 ? 1 : 0.5, 300);
+      // Slowly, with a bounce that leaves too little speed to bounce again: where the rest of
+      // the step crosses the other plane, the particle comes to rest within the same tick.
+      add(VecSub(corner, VecScale(d, 10)), VecScale(d, 0.7 + 0.02 * k), 0.05, 1, 300);
     }
   // Ping-pong between floor and ceiling: dozens of bounces within one tick.
   for (double s : {600.0, 3000.0, -6000.0}) add(MakeVertex(500, -300, 500), MakeVertex(0, 0, s), 1, 1, 300);
