@@ -1091,11 +1091,23 @@ void cParticMan::Draw() {
 }
 
 bool cParticMan::CopyForDrawing() {
+  // Growing the copy touches fresh memory, tens of milliseconds for a million particles:
+  // done for the count stored a moment ago before the lock is taken, so that the tick need
+  // not wait for it. Under the lock it grows only for particles born in between.
+  const auto grow = [this](size_t Count) {
+    if (DrawPos.size() < 3 * Count) DrawPos.resize(3 * Count);
+    if (DrawColor.size() < 4 * Count) DrawColor.resize(4 * Count);
+  };
+  size_t count = 0;
+  {
+    std::lock_guard<std::mutex> hold(FCriticalSection1);
+    count = Store.Count();
+  }
+  grow(count);
   std::lock_guard<std::mutex> hold(FCriticalSection1);
   if (Store.Empty()) return false;
-  const size_t count = Store.Count();
-  DrawPos.resize(3 * count);  // grows only: after the first frames nothing is allocated here
-  DrawColor.resize(4 * count);
+  count = Store.Count();
+  grow(count);
   DrawSize = MaxParSize * static_cast<float>(Store.Def[0].Size);  // one size for the effect
   const uint16_t* life = Store.Life.data();
   const double *x = Store.Move[mcPosX].data(), *y = Store.Move[mcPosY].data(),
