@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -70,23 +69,23 @@ class TDeviationRing {
   size_t FCount = 0;
 };
 
-// How much lower than the first timer's thread the threads that exist when it starts run.
-constexpr int OthersNiceStep = 10;
+// The priority of the threads that exist when the first timer starts: the lowest. While a
+// million particles fly, the tick's threads need both cores; the software renderer's
+// threads a step of 10 below them still took a tenth of that (at the lowest the tick kept
+// about a tenth more of its rate, and a frame took a fifth longer).
+constexpr int OthersNice = 19;
 
 // Lowers every other thread of the process: an unprivileged process can only lower, so the
 // timers' threads keep their priority by lowering the rest.
 void LowerOtherThreads() {
   const auto self = static_cast<id_t>(syscall(SYS_gettid));
-  errno = 0;
-  const int own = getpriority(PRIO_PROCESS, self);
-  if (errno != 0) return;
   DIR* tasks = opendir("/proc/self/task");
   if (!tasks) return;
   while (const dirent* entry = readdir(tasks)) {
     const long tid = std::strtol(entry->d_name, nullptr, 10);
     // Advice only: a thread that cannot be lowered (or has ended) runs on as it was.
     if (tid > 0 && static_cast<id_t>(tid) != self)
-      setpriority(PRIO_PROCESS, static_cast<id_t>(tid), std::min(own + OthersNiceStep, 19));
+      setpriority(PRIO_PROCESS, static_cast<id_t>(tid), OthersNice);
   }
   closedir(tasks);
 }

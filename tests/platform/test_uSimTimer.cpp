@@ -116,7 +116,7 @@ void CheckPriorities() {
   KillSimTimer(second);
   int afterNice = -100;
   std::thread([&] { afterNice = NiceOf(ThisThread()); }).join();
-  const int lowered = std::min(own + 10, 19);
+  const int lowered = 19;  // the lowest there is
   const bool ok = NiceOf(ThisThread()) == lowered && NiceOf(other) == lowered && afterNice == lowered &&
                   timerNice[0] == own && timerNice[1] == own && helperNice == own;
   otherDone = true;
