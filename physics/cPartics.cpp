@@ -1092,21 +1092,23 @@ void cParticMan::Draw() {
 
 bool cParticMan::CopyForDrawing() {
   // Growing the copy touches fresh memory, tens of milliseconds for a million particles:
-  // done for the count stored a moment ago before the lock is taken, so that the tick need
-  // not wait for it. Under the lock it grows only for particles born in between.
+  // done before the lock is taken, so that the tick need not wait for it, for the particles
+  // the store has room for (a burst makes room for all of its own, then stores them batch by
+  // batch, letting go of the lock in between). Under the lock it grows only if the store
+  // grew meanwhile.
   const auto grow = [this](size_t Count) {
     if (DrawPos.size() < 3 * Count) DrawPos.resize(3 * Count);
     if (DrawColor.size() < 4 * Count) DrawColor.resize(4 * Count);
   };
-  size_t count = 0;
+  size_t room = 0;
   {
     std::lock_guard<std::mutex> hold(FCriticalSection1);
-    count = Store.Count();
+    room = std::min(Store.Capacity(), MaxLive);
   }
-  grow(count);
+  grow(room);
   std::lock_guard<std::mutex> hold(FCriticalSection1);
   if (Store.Empty()) return false;
-  count = Store.Count();
+  const size_t count = Store.Count();
   grow(count);
   DrawSize = MaxParSize * static_cast<float>(Store.Def[0].Size);  // one size for the effect
   const uint16_t* life = Store.Life.data();
