@@ -185,7 +185,7 @@ class cPartStore {
   // nothing set the particle since), so that a particle coming to rest again and again
   // need not rewrite, and first fetch, its Def.
   TBigArray<uint8_t> RestColoured;
-  TBigArray<TDefInfo> Def;
+  TBigArray<TDefInfo> Def;  // its factors through Set and Grow only: see Factors
   // 0: stepped as usual; else dormant, 1 + the parity of the ticks on which it comes to rest.
   TBigArray<uint8_t> Dormant;
 
