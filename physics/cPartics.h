@@ -194,8 +194,8 @@ class cParticMan {
   bool MayHaveDormant = false;  // some tick has allowed dormancy since the last WakeAll
 
   // The drawing copy: user-interface thread only.
-  std::vector<float> DrawPos;    // x, y, z per live particle
-  std::vector<float> DrawColor;  // r, g, b, a per live particle
+  TBigArray<float> DrawPos;    // x, y, z per live particle
+  TBigArray<float> DrawColor;  // r, g, b, a per live particle
   size_t DrawCount = 0;
   float DrawSize = 0;
 };
