@@ -1092,11 +1092,10 @@ void cParticMan::Draw() {
 
 bool cParticMan::CopyForDrawing() {
   // Growing the copy takes fresh memory, which the system must make ready (in huge pages,
-  // at once, as for the store): done before the lock is taken, so that the tick need not
-  // wait for it, for the particles
-  // the store has room for (a burst makes room for all of its own, then stores them batch by
-  // batch, letting go of the lock in between). Under the lock it grows only if the store
-  // grew meanwhile.
+  // at once, as for the store). That is done before the lock is taken, so that the tick need
+  // not wait for it, for the particles the store has room for: a burst makes room for all of
+  // its own, then stores them batch by batch, letting go of the lock in between. Under the
+  // lock the copy grows only if the store grew meanwhile.
   const auto grow = [this](size_t Count) {
     for (auto [items, n] : {std::pair{&DrawPos, 3 * Count}, {&DrawColor, 4 * Count}}) {
       const size_t had = items->size();
