@@ -21,23 +21,28 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on display $1 ("auto": Xvfb picks a free one and writes its number) and
-# succeeds once a client can reach it. A number whose lock file we see may still be served by
-# a server we do not see (another container's, through the shared abstract socket); the
-# client then reaches that one and is refused, so such a display is given up for another.
+# A display number nobody serves: no lock or socket file of it here, and no socket of it in
+# the abstract namespace, which the containers of this machine share. A server of another
+# container there takes this one's clients (xdotool reached it, then the program did not, and
+# fell back to drawing into memory), so a number Xvfb would pick itself is not enough.
+free_display() {
+  local n
+  for _ in $(seq 50); do
+    n=$((200 + RANDOM % 1000))
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && continue
+    echo "$n"
+    return
+  done
+  echo $((200 + RANDOM % 1000))
+}
+
+# Starts Xvfb on display $1 and succeeds once a client can reach it.
 start_xvfb() {
-  local args=(-screen 0 1280x800x24 -nolisten tcp) number=$1
-  rm -f "$work/display"
-  if [ "$number" = auto ]; then
-    Xvfb -displayfd 3 "${args[@]}" 3>"$work/display" >/dev/null 2>&1 &
-  else
-    Xvfb ":$number" "${args[@]}" >/dev/null 2>&1 &
-    echo "$number" >"$work/display"
-  fi
+  Xvfb ":$1" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
-  for _ in $(seq 100); do [ "$(wc -l 2>/dev/null <"$work/display" || echo 0)" -ge 1 ] && break; sleep 0.1; done
-  DISPLAY=":$(head -1 "$work/display" 2>/dev/null)"
-  for _ in $(seq 20); do
+  DISPLAY=":$1"
+  for _ in $(seq 40); do
     kill -0 "$xvfb" 2>/dev/null || break
     DISPLAY=$DISPLAY xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
     sleep 0.25
@@ -46,8 +51,8 @@ start_xvfb() {
   return 1
 }
 started=0
-for number in auto $((200 + RANDOM % 300)) $((500 + RANDOM % 300)) $((800 + RANDOM % 300)); do
-  start_xvfb "$number" && { started=1; break; }
+for _ in 1 2 3 4; do
+  start_xvfb "$(free_display)" && { started=1; break; }
   echo "display $DISPLAY could not be reached; trying another" >&2
 done
 [ "$started" -eq 1 ] || fail "no Xvfb display could be reached"
