@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "platform/uWindow.h"
+
 namespace {
 std::mutex HandlerLock;
 TMsgBoxHandler Handler;
@@ -17,7 +19,10 @@ void ShowMessage(const std::string& Caption, const std::string& Text, TMsgIcon I
   }
   if (h) return h(Caption, Text, Icon);
   const Uint32 flags = Icon == TMsgIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-  if (SDL_ShowSimpleMessageBox(flags, Caption.c_str(), Text.c_str(), nullptr) != 0)
+  // When SDL could not reach the display and fell back to drawing into memory, its own box
+  // was seen to crash (reaching the display after all): no dialog is tried then.
+  const bool fellBack = SDL_GetCurrentVideoDriver() && !VideoShowsWindows();
+  if (fellBack || SDL_ShowSimpleMessageBox(flags, Caption.c_str(), Text.c_str(), nullptr) != 0)
     SDL_Log("%s: %s", Caption.c_str(), Text.c_str());  // no dialog possible: keep the words
 }
 

@@ -3,9 +3,15 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "platform/uMsgBox.h"
 #include "platform/uWindow.h"
 
 namespace {
@@ -93,4 +99,43 @@ TEST_F(Windows, MemoryOnlyVideoShowsWindowsOnlyWhenAskedForByName) {
   EXPECT_FALSE(VideoShowsWindows());
   setenv("SDL_VIDEODRIVER", asked.c_str(), 1);
   EXPECT_TRUE(VideoShowsWindows());
+}
+
+// SDL's own message box was seen to crash once SDL had fallen back to the memory-only driver
+// for want of a display: the words then go to the log, and no dialog is tried. Asked for by
+// name, the driver still tries one (here SDL's dialog helper, a stand-in that notes its call).
+TEST_F(Windows, MessagesGoToTheLogOnlyWhenTheDriverWasAFallBack) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("sf_box_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path called = dir / "called";
+  {
+    std::ofstream helper(dir / "zenity");
+    helper << "#!/bin/sh\ntouch '" << called.string() << "'\nexit 1\n";
+  }
+  chmod((dir / "zenity").c_str(), 0755);
+  const std::string path = SDL_getenv("PATH"), asked = SDL_getenv("SDL_VIDEODRIVER");
+  const char* display = SDL_getenv("DISPLAY");
+  const std::string shownOn = display ? display : "";
+  setenv("PATH", (dir.string() + ":" + path).c_str(), 1);
+  unsetenv("DISPLAY");  // no window system for the dialog: only the helper is left to SDL
+  static std::string logged;
+  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char* Message) { logged += Message; }, nullptr);
+
+  for (const bool fellBack : {false, true}) {
+    SCOPED_TRACE(fellBack ? "fell back" : "asked for");
+    std::filesystem::remove(called);
+    logged.clear();
+    if (fellBack) unsetenv("SDL_VIDEODRIVER");
+    ShowMessage("Sparkfall", "Unable to get a device context.", TMsgIcon::Error);
+    EXPECT_EQ(std::filesystem::exists(called), !fellBack);
+    if (fellBack) {
+      EXPECT_NE(logged.find("Unable to get a device context."), std::string::npos);
+    }
+  }
+
+  SDL_LogSetOutputFunction(nullptr, nullptr);
+  setenv("SDL_VIDEODRIVER", asked.c_str(), 1);
+  setenv("PATH", path.c_str(), 1);
+  if (display) setenv("DISPLAY", shownOn.c_str(), 1);
+  std::filesystem::remove_all(dir);
 }
