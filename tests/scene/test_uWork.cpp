@@ -164,7 +164,6 @@ TEST(WorkLifetime, ClosingWaitsForTheRunningTick) {
   std::atomic<bool> cam{false};
   std::promise<void> inTick, release;
   auto released = release.get_future().share();
-  std::atomic<bool> tickDone{false};
   cWork w(ctrl, cam, [&](uint32_t Msg) {
     if (Msg == WM_EFFWAITING) {
       inTick.set_value();
@@ -172,14 +171,15 @@ TEST(WorkLifetime, ClosingWaitsForTheRunningTick) {
     }
   });
   ParticMan->CreateEffect(Explosion(10, 1000));
-  std::thread tick([&] {
-    w.Update();
-    tickDone = true;
-  });
+  // Button 2 switches the camera in the tick's last step, after the particles: seeing the
+  // switch once closing returns shows the whole tick ran first. (A flag set by the thread
+  // after Update returned could still be unset then, with the tick long finished.)
+  ctrl.Button2 = true;
+  std::thread tick([&] { w.Update(); });
   inTick.get_future().wait();
   auto closing = std::async(std::launch::async, [&] {
     w.StopTicks();
-    return tickDone.load();
+    return cam.load();
   });
   EXPECT_EQ(closing.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
   release.set_value();
