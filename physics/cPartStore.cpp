@@ -93,7 +93,6 @@ void cPartStore::SetMotion(size_t I, const TMoveInfo& M) {
     Move[c][I] = Comp(M, c);
   Stored[I] = {M.Dir.X, M.Dir.Y, M.Dir.Z, M.Stp};
   StepFrom[I] = spStored;
-  RestColoured[I] = 0;
 }
 
 void cPartStore::PutAtRest(size_t I, TVertex Hit, double Stp) {

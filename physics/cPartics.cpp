@@ -938,6 +938,10 @@ void cParticMan::ComeToRest(size_t I, TVertex Hit, double Stp) {
   const bool repeats = Dormancy && RestRepeats(I, Hit);  // before the rest overwrites the step
   Store.PutAtRest(I, Hit, Stp);
   if (repeats) Store.MakeDormant(I);
+  ColourAtRest(I);
+}
+
+void cParticMan::ColourAtRest(size_t I) {
   // Only the fading alpha can change the colour of a particle that already has it.
   if (Store.RestColoured[I] && Store.Life[I] >= FadeSpan) return;
   TakeRestColor(Store.Def[I].Color, Store.Life[I]);
@@ -995,8 +999,8 @@ void cParticMan::StoreBounce(size_t I, TBounceFactors Factors, TMoveInfo& M, int
   TDefInfo def = WithFactors(Factors);
   while (Best >= 0 && Planes.Bounce(def, M, Best, T, Hit))
     Best = Planes.FirstCrossing(M.CurPos, M.Dir, M.Stp, Planes.MayCrossAll(M.CurPos, M.Dir, M.Stp), T, Hit);
-  if (Best >= 0) TakeRestColor(Store.Def[I].Color, M.Life);
   Store.SetMotion(I, M);
+  if (Best >= 0) ColourAtRest(I);
 }
 
 void cParticMan::CreatePartics() {
