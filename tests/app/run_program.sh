@@ -23,8 +23,8 @@ fail() {
 
 # A display number nobody serves: no lock or socket file of it here, and no socket of it in
 # the abstract namespace, which the containers of this machine share. A server of another
-# container there takes this one's clients (xdotool reached it, then the program did not, and
-# fell back to drawing into memory), so a number Xvfb would pick itself is not enough.
+# container there would take this one's clients, so a number Xvfb would pick itself is not
+# enough.
 free_display() {
   local n
   for _ in $(seq 50); do
@@ -37,9 +37,12 @@ free_display() {
   echo $((200 + RANDOM % 1000))
 }
 
-# Starts Xvfb on display $1 and succeeds once a client can reach it.
+# Starts Xvfb on display $1 and succeeds once a client can reach it. Without -noreset the
+# server resets whenever its last client leaves, and a client that connects during the reset
+# is turned away (3 in 1000 here, on a busy machine): the program, started just after the
+# readiness check left, then found no X server and fell back to drawing into memory.
 start_xvfb() {
-  Xvfb ":$1" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$1" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
   DISPLAY=":$1"
   for _ in $(seq 40); do
