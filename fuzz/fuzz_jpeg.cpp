@@ -1,5 +1,5 @@
-// The JPEG reader on arbitrary file contents: it must refuse or decode, never crash, leak or
-// allocate beyond the readers' bound.
+// The JPEG reader on arbitrary file contents: it must refuse or decode, never crash,
+// leak, read outside its input or hand over a picture past the readers' bound.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   uint32_t texture = 0;
-  ReadJpgTextureWith(InputAsFile(Data, Size), texture, false, TouchPixels);
+  ReadJpgTextureWith(InputAsFile(Data, Size, ".jpg"), texture, false, TouchPixels);
   return 0;
 }

@@ -46,6 +46,11 @@ class TFd {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
+[[noreturn]] void TooLarge(const std::string& Path, size_t MaxBytes) {
+  throw EFileError("Cannot read file \"" + Path + "\": it is larger than " +
+                   std::to_string(MaxBytes) + " bytes");
+}
+
 // Refuses what is not a regular file of at most MaxBytes before anything is read.
 void CheckReadable(int Fd, const std::string& Path, size_t MaxBytes) {
   struct stat st;
@@ -53,10 +58,7 @@ void CheckReadable(int Fd, const std::string& Path, size_t MaxBytes) {
   if (S_ISDIR(st.st_mode)) Fail("Cannot read file", Path, EISDIR);
   if (!S_ISREG(st.st_mode))
     throw EFileError("Cannot read file \"" + Path + "\": it is not a regular file");
-  if (static_cast<unsigned long long>(st.st_size) > MaxBytes) {
-    throw EFileError("Cannot read file \"" + Path + "\": it is larger than " +
-                     std::to_string(MaxBytes) + " bytes");
-  }
+  if (static_cast<unsigned long long>(st.st_size) > MaxBytes) TooLarge(Path, MaxBytes);
 }
 
 // Splits text into lines across the pieces it arrives in.
@@ -91,6 +93,27 @@ class TLineSplitter {
   std::string fText;
   bool fAfterCr = false;
 };
+
+// Reads Path a piece at a time, once it is known to be a regular file of at most MaxBytes.
+void ForEachPiece(const std::string& Path, size_t MaxBytes,
+                  const std::function<void(std::string_view)>& Piece) {
+  const TFd fd(open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.Get() < 0) throw EFileError(Reason("Cannot open file", Path));
+  CheckReadable(fd.Get(), Path, MaxBytes);
+  char piece[65536];
+  size_t total = 0;
+  for (;;) {
+    const ssize_t n = read(fd.Get(), piece, sizeof piece);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EFileError(Reason("Cannot read file", Path));
+    if (n == 0) return;
+    total += static_cast<size_t>(n);
+    // The size was checked on opening; a file that grows while it is read, or one that says
+    // it is empty and is not (as files of /proc do), is held to it too.
+    if (total > MaxBytes) TooLarge(Path, MaxBytes);
+    Piece(std::string_view(piece, static_cast<size_t>(n)));
+  }
+}
 
 // ---- writing ----
 
@@ -228,28 +251,21 @@ bool FileExists(const std::string& Path) { return access(Path.c_str(), F_OK) == 
 
 void ForEachLine(const std::string& Path, size_t MaxBytes,
                  const std::function<void(std::string&)>& Line) {
-  const TFd fd(open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.Get() < 0) throw EFileError(Reason("Cannot open file", Path));
-  CheckReadable(fd.Get(), Path, MaxBytes);
   TLineSplitter lines(Line);
-  char piece[65536];
-  size_t total = 0;
   bool first = true;
-  for (;;) {
-    const ssize_t n = read(fd.Get(), piece, sizeof piece);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw EFileError(Reason("Cannot read file", Path));
-    if (n == 0) break;
-    total += static_cast<size_t>(n);
-    // The size was checked on opening; a file that grows while it is read is held to it too.
-    if (total > MaxBytes) CheckReadable(fd.Get(), Path, MaxBytes);
-    std::string_view text(piece, static_cast<size_t>(n));
-    if (first && text.substr(0, ByteOrderMark.size()) == ByteOrderMark)
-      text.remove_prefix(ByteOrderMark.size());
+  ForEachPiece(Path, MaxBytes, [&](std::string_view Text) {
+    if (first && Text.substr(0, ByteOrderMark.size()) == ByteOrderMark)
+      Text.remove_prefix(ByteOrderMark.size());
     first = false;
-    lines.Feed(text);
-  }
+    lines.Feed(Text);
+  });
   lines.Finish();
+}
+
+std::string ReadFileBytes(const std::string& Path, size_t MaxBytes) {
+  std::string bytes;
+  ForEachPiece(Path, MaxBytes, [&](std::string_view Piece) { bytes += Piece; });
+  return bytes;
 }
 
 std::vector<std::string> ReadLines(const std::string& Path, size_t MaxBytes) {

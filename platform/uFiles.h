@@ -26,6 +26,9 @@ bool FileExists(const std::string& Path);
 // What Line throws goes to the caller, and reading stops there.
 void ForEachLine(const std::string& Path, size_t MaxBytes,
                  const std::function<void(std::string& Line)>& Line);
+// The whole of Path as bytes, under the same conditions as ForEachLine (a regular file of at
+// most MaxBytes); throws EFileError otherwise.
+std::string ReadFileBytes(const std::string& Path, size_t MaxBytes);
 // ForEachLine gathered into a list.
 std::vector<std::string> ReadLines(const std::string& Path, size_t MaxBytes);
 
