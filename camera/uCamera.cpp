@@ -39,6 +39,11 @@ int32_t TowardZero(int32_t v, int32_t Step) {
 
 void ShowError(const std::exception& E) { ShowMessage("Error", E.what(), TMsgIcon::Error); }
 
+std::string TooManyPoints(const std::string& FileName) {
+  return "\"" + FileName + "\" holds more than " + std::to_string(MaxRoutePoints) +
+         " checkpoints, the most a route can have";
+}
+
 std::string RouteFileText(const std::vector<std::string>& Lines) {
   std::string text;
   for (const std::string& line : Lines) text += line + "\r\n";
@@ -387,8 +392,15 @@ void cCamera::LoadRoute(const std::string& FileName) {
   if (!FileExists(FileName)) return;
   Route.emplace();
   try {
-    for (const std::string& line : ReadLines(FileName))
-      if (!line.empty()) Route->push_back(ParseRouteLine(line));
+    ForEachLine(FileName, MaxRouteBytes, [&](std::string& Line) {
+      if (Line.empty()) return;
+      if (Route->size() == MaxRoutePoints) throw EFileError(TooManyPoints(FileName));
+      Route->push_back(ParseRouteLine(std::move(Line)));
+    });
+  } catch (const EFileError& e) {
+    Route->clear();  // a file refused or unreadable gives no checkpoints at all
+    ShowError(e);
+    return;
   } catch (const std::runtime_error& e) {
     // Checkpoints read before the bad line stay and can be shown and played with F6, but
     // the route does not count as loaded.
@@ -401,7 +413,10 @@ void cCamera::LoadRoute(const std::string& FileName) {
 void cCamera::AddRoutePt(const std::string& FileName) {
   try {
     std::vector<std::string> lines;
-    if (FileExists(FileName)) lines = ReadLines(FileName);
+    if (FileExists(FileName)) lines = ReadLines(FileName, MaxRouteBytes);
+    const auto points = std::count_if(lines.begin(), lines.end(),
+                                      [](const std::string& Line) { return !Line.empty(); });
+    if (static_cast<size_t>(points) >= MaxRoutePoints) throw EFileError(TooManyPoints(FileName));
     lines.push_back(FormatRouteLine(static_cast<int>(lines.size()) + 1, Src, Dst, AngH, AngV));
     WriteFileAtomic(FileName, RouteFileText(lines));
   } catch (const std::runtime_error& e) {

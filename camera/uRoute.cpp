@@ -17,6 +17,7 @@ TVertex NextVertex(std::string& Line) {
 TRteInfo ParseRouteLine(std::string Line) {
   TRteInfo info;
   info.Name = NextToken(Line);
+  if (info.Name.size() > MaxRouteLabel) info.Name.resize(MaxRouteLabel);
   info.Src = NextVertex(Line);
   info.Dst = NextVertex(Line);
   info.AngH = NextNumber(Line);

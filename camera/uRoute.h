@@ -6,6 +6,7 @@
 // the decimal point and fields beyond the ninth ignored.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "core/uTypes.h"
@@ -18,8 +19,17 @@ struct TRteInfo {
   double AngV = 0;   // playback steers by Src and Dst
 };
 
+// Limits that keep a route file from costing the program unbounded memory or frames: a file
+// larger than MaxRouteBytes or with more than MaxRoutePoints checkpoints is refused, and a
+// name keeps its first MaxRouteLabel characters (all a label over a marker can usefully show).
+// The markers of a route this size still draw in a fraction of a frame.
+constexpr size_t MaxRouteBytes = 1 << 20;
+constexpr size_t MaxRoutePoints = 1000;
+constexpr size_t MaxRouteLabel = 32;
+
 // Reads one non-empty line. Throws EConvertError ("'<text>' is not a valid floating point
-// value") on the first field that is not a number; a missing field reads as empty text.
+// value") on the first field that is not a number; a missing field reads as empty text. The
+// name is cut to MaxRouteLabel characters.
 TRteInfo ParseRouteLine(std::string Line);
 // The line for checkpoint Number, without a line end.
 std::string FormatRouteLine(int Number, TVertex Src, TVertex Dst, double AngH, double AngV);

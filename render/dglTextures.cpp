@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/uFiles.h"
 #include "platform/uMsgBox.h"
 #include "platform/uResources.h"
 
@@ -19,9 +20,19 @@ namespace {
 
 using TBytes = std::vector<uint8_t>;
 
-// No texture side beyond this is worth decoding: the renderer's own limit is 16384, and
-// checking before allocating keeps a damaged header from asking for gigabytes.
+// The readers' bound. No texture side beyond MaxSide is worth decoding (the renderer's own
+// limit), and no picture beyond MaxPixels (64 MiB as R,G,B,A) is a texture this program
+// needs. Every reader checks a picture's size against both before allocating its pixels, so
+// a damaged or hostile header cannot ask for gigabytes.
 constexpr uint32_t MaxSide = 16384;
+constexpr size_t MaxPixels = size_t{4096} * 4096;
+// No input file worth reading is larger: the largest picture the bound lets through, as an
+// uncompressed bitmap with a full palette, is well below it.
+constexpr size_t MaxInputBytes = size_t{256} << 20;
+
+bool WithinBound(uint32_t Width, uint32_t Height) {
+  return Width <= MaxSide && Height <= MaxSide && size_t{Width} * Height <= MaxPixels;
+}
 
 // A reader's whole input: a view into a resource, or the bytes of a file held in Owned.
 struct TInput {
@@ -60,16 +71,15 @@ void UseResource(const TResource& Res, TInput& In) {
   In.Size = Res.Size;
 }
 
-// False when the file cannot be opened; a read error ends the bytes where it happened, which
-// the readers then see as a short file.
+// False when the file cannot be opened or read, or is not a regular file of at most
+// MaxInputBytes (a device or a pipe would never end).
 bool ReadWholeFile(const std::string& Path, TInput& In) {
-  std::FILE* f = std::fopen(Path.c_str(), "rb");
-  if (!f) return false;
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-    In.Owned.insert(In.Owned.end(), chunk, chunk + got);
-  std::fclose(f);
+  try {
+    const std::string bytes = ReadFileBytes(Path, MaxInputBytes);
+    In.Owned.assign(bytes.begin(), bytes.end());
+  } catch (const EFileError&) {
+    return false;
+  }
   In.Data = In.Owned.data();
   In.Size = In.Owned.size();
   return true;
@@ -121,7 +131,7 @@ bool DecodeBmp(const std::string& FileName, bool FromResource, const TInput& In,
   const int32_t height = static_cast<int32_t>(Le32(h + 22));
   // The channel swap and the texture need width × height × 3 bytes: a picture that cannot
   // supply them (a size of its own that is too small, no sensible size) is not read at all.
-  if (width <= 0 || height <= 0 || uint32_t(width) > MaxSide || uint32_t(height) > MaxSide)
+  if (width <= 0 || height <= 0 || !WithinBound(uint32_t(width), uint32_t(height)))
     return Fail("BMP Unit", "Error reading bitmap data");
   const size_t needed = size_t(width) * size_t(height) * 3;
   const uint32_t sizeField = Le32(h + 34);
@@ -200,7 +210,7 @@ bool DecodeTga(const std::string& FileName, bool FromResource, const TInput& In,
   const size_t count = size_t{Image.Width} * Image.Height;
   const uint8_t* data = In.Data + TgaHeaderSize;
   const size_t available = In.Size - TgaHeaderSize;
-  if (count == 0 || Image.Width > MaxSide || Image.Height > MaxSide)
+  if (count == 0 || !WithinBound(Image.Width, Image.Height))
     return Fail("TGA File Error", cannotRead);
 
   if (h[2] == 2) {
@@ -231,6 +241,15 @@ struct TJpegError {
 
 void JpegNoOutput(j_common_ptr) {}
 
+// A warning means damaged data (libjpeg would fill the rest with grey and go on): stop at the
+// first, rather than decode a large picture to the end only to refuse it.
+void JpegStopAtWarning(j_common_ptr Info, int Level) {
+  if (Level < 0) JpegErrorExit(Info);
+}
+
+// What libjpeg may take for itself (a progressive picture's coefficients) beside the pixels.
+constexpr long JpegWorkMemory = 256L << 20;
+
 // Decodes into Image (bottom row first, R,G,B,255). No C++ object with a destructor lives in
 // this frame, so the jump back from the error handler skips nothing that needs cleaning up.
 bool DecodeJpeg(const uint8_t* Data, size_t Size, TImage& Image) {
@@ -239,14 +258,16 @@ bool DecodeJpeg(const uint8_t* Data, size_t Size, TImage& Image) {
   info.err = jpeg_std_error(&error.Manager);
   error.Manager.error_exit = JpegErrorExit;
   error.Manager.output_message = JpegNoOutput;
+  error.Manager.emit_message = JpegStopAtWarning;
   if (setjmp(error.Jump)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = JpegWorkMemory;
   jpeg_mem_src(&info, Data, static_cast<unsigned long>(Size));
   jpeg_read_header(&info, TRUE);
-  if (info.image_width > MaxSide || info.image_height > MaxSide) {
+  if (!WithinBound(info.image_width, info.image_height)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -262,10 +283,8 @@ bool DecodeJpeg(const uint8_t* Data, size_t Size, TImage& Image) {
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);
-  // A truncated stream decodes "successfully" with grey filler and a warning.
-  const bool clean = error.Manager.num_warnings == 0;
   jpeg_destroy_decompress(&info);
-  return clean;
+  return true;
 }
 
 }  // namespace
@@ -273,32 +292,47 @@ bool DecodeJpeg(const uint8_t* Data, size_t Size, TImage& Image) {
 // ---------------------------------------------------------------- public readers
 
 bool ReadTextureImage(const std::string& FileName, uint32_t& Texture, bool FromResource) {
+  return ReadTextureImageWith(FileName, Texture, FromResource, MakeTexture);
+}
+
+bool ReadTextureImageWith(const std::string& FileName, uint32_t& Texture, bool FromResource,
+                          TMakeTexture Make) {
   if (FileName.size() < 4) return false;
   std::string ext = FileName.substr(FileName.size() - 4);
   for (char& c : ext)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  if (ext == ".BMP") return ReadBmpTexture(FileName, Texture, FromResource);
-  if (ext == ".JPG") return ReadJpgTexture(FileName, Texture, FromResource);
-  if (ext == ".TGA") return ReadTgaTexture(FileName, Texture, FromResource);
+  if (ext == ".BMP") return ReadBmpTextureWith(FileName, Texture, FromResource, Make);
+  if (ext == ".JPG") return ReadJpgTextureWith(FileName, Texture, FromResource, Make);
+  if (ext == ".TGA") return ReadTgaTextureWith(FileName, Texture, FromResource, Make);
   return false;
 }
 
 bool ReadBmpTexture(const std::string& FileName, uint32_t& Texture, bool FromResource) {
-  TInput in;
-  TImage image;
-  return ReadBmpInput(FileName, FromResource, in) && DecodeBmp(FileName, FromResource, in, image) &&
-         StoreTexture(image, Texture, MakeTexture);
+  return ReadBmpTextureWith(FileName, Texture, FromResource, MakeTexture);
 }
 
 bool ReadTgaTexture(const std::string& FileName, uint32_t& Texture, bool FromResource) {
-  TInput in;
-  TImage image;
-  return ReadTgaInput(FileName, FromResource, in) && DecodeTga(FileName, FromResource, in, image) &&
-         StoreTexture(image, Texture, MakeTexture);
+  return ReadTgaTextureWith(FileName, Texture, FromResource, MakeTexture);
 }
 
 bool ReadJpgTexture(const std::string& FileName, uint32_t& Texture, bool FromResource) {
   return ReadJpgTextureWith(FileName, Texture, FromResource, MakeTexture);
+}
+
+bool ReadBmpTextureWith(const std::string& FileName, uint32_t& Texture, bool FromResource,
+                        TMakeTexture Make) {
+  TInput in;
+  TImage image;
+  return ReadBmpInput(FileName, FromResource, in) && DecodeBmp(FileName, FromResource, in, image) &&
+         StoreTexture(image, Texture, Make);
+}
+
+bool ReadTgaTextureWith(const std::string& FileName, uint32_t& Texture, bool FromResource,
+                        TMakeTexture Make) {
+  TInput in;
+  TImage image;
+  return ReadTgaInput(FileName, FromResource, in) && DecodeTga(FileName, FromResource, in, image) &&
+         StoreTexture(image, Texture, Make);
 }
 
 bool ReadJpgTextureWith(const std::string& FileName, uint32_t& Texture, bool FromResource,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "CameraFixture.h"
@@ -300,6 +301,74 @@ TEST_F(RouteTest, DefaultRouteThatCannotBeWrittenIsShownAndNothingLoaded) {
   EXPECT_EQ(Shown[0].Caption, "Error");
   EXPECT_TRUE(Cam.RouteLoaded);  // the route already loaded stays
   EXPECT_EQ(Names(), (std::vector<std::string>{"1"}));
+}
+
+TEST_F(RouteTest, FilesPastTheLimitsOrNotRegularAreRefusedWithTheirName) {
+  std::string thousand, tooMany;
+  for (size_t i = 1; i <= MaxRoutePoints; ++i) thousand += std::to_string(i) + ";0;0;0;0;0;0;0;0\n";
+  tooMany = thousand + "1001;0;0;0;0;0;0;0;0\n";
+  struct Case {
+    const char* What;
+    std::function<void()> Make;
+    std::string Reason;
+  } cases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(File); }, "Cannot read file \"%\": Is a directory"},
+      {"a file that never ends", [&] { std::filesystem::create_symlink("/dev/zero", File); },
+       "Cannot read file \"%\": it is not a regular file"},
+      {"a file too large", [&] { Write(Line1 + "\r\n" + std::string(MaxRouteBytes, '\n')); },
+       "Cannot read file \"%\": it is larger than 1048576 bytes"},
+      {"too many checkpoints", [&] { Write(tooMany); },
+       "\"%\" holds more than 1000 checkpoints, the most a route can have"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::filesystem::remove_all(File);
+    Write(Line1 + "\r\n");
+    Cam.LoadRoute(File);  // a loaded route that the refused file must replace
+    Shown.clear();
+    std::filesystem::remove_all(File);
+    c.Make();
+    Cam.LoadRoute(File);
+    std::string reason = c.Reason;
+    reason.replace(reason.find('%'), 1, File);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Text, reason);
+    ASSERT_TRUE(Cam.Route.has_value());
+    EXPECT_TRUE(Cam.Route->empty());
+    EXPECT_FALSE(Cam.RouteLoaded);
+  }
+  std::filesystem::remove_all(File);
+  Write(thousand);  // the limit itself loads
+  Shown.clear();
+  Cam.LoadRoute(File);
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_TRUE(Cam.RouteLoaded);
+  EXPECT_EQ(Cam.Route->size(), MaxRoutePoints);
+  Cam.AddRoutePt(File);  // and gets no more
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Shown[0].Text, "\"" + File + "\" holds more than 1000 checkpoints, the most a route can have");
+  EXPECT_EQ(Read(), thousand);
+}
+
+TEST_F(RouteTest, ByteOrderMarkIsSkippedAndLongNamesAreCut) {
+  Write("\xEF\xBB\xBF" + Line1 + "\r\n" + std::string(1 << 19, 'N') + ";0;0;0;0;0;0;0;0\r\n");
+  Cam.LoadRoute(File);
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"1", std::string(MaxRouteLabel, 'N')}));
+}
+
+TEST_F(RouteTest, AddRoutePtWritesThroughALinkAndKeepsTheFilesMode) {
+  const std::string target = File + ".real";
+  std::ofstream(target, std::ios::binary) << Line1 << "\r\n";
+  std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink(target, File);
+  Cam.AddRoutePt(File);
+  EXPECT_TRUE(Shown.empty());
+  EXPECT_TRUE(std::filesystem::is_symlink(File));
+  EXPECT_EQ(std::filesystem::status(target).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  Cam.LoadRoute(File);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST(RouteLine, FormatAndParseAgree) {
