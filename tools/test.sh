@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds Sparkfall from scratch and runs every test three times: a plain optimised build,
-# then under AddressSanitizer + UndefinedBehaviorSanitizer, then under ThreadSanitizer.
+# then under AddressSanitizer + UndefinedBehaviorSanitizer, then under ThreadSanitizer; then
+# runs every fuzz target for a few seconds (tools/fuzz.sh), so that a reader that crashes on
+# its seeds or on what a short run finds fails here too.
 # Tests that need OpenGL use SDL's offscreen driver or an Xvfb of their own; no display is
 # needed. The thread-sanitizer run leaves out the OpenGL tests (the software renderer's own
 # threads are not ours to check).
@@ -28,3 +30,4 @@ run() {
 run plain -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run asan -DSPARKFALL_SANITIZE=address -DSPARKFALL_BENCH=OFF
 run tsan --no-gl -DSPARKFALL_SANITIZE=thread -DSPARKFALL_BENCH=OFF
+"$root/tools/fuzz.sh" 5
