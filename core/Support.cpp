@@ -34,15 +34,6 @@ std::string Trim(const std::string& s) {
 
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
-// The decimal exponent written after 'e', saturated far beyond any double's range.
-long ExponentOf(const std::string& t, size_t i) {
-  const bool negative = t[i] == '-';
-  if (t[i] == '+' || t[i] == '-') ++i;
-  long e = 0;
-  for (; i < t.size(); ++i) e = std::min(e * 10 + (t[i] - '0'), 100000L);
-  return negative ? -e : e;
-}
-
 // Accepts [+-]digits[.digits][(e|E)[+-]digits] with at least one mantissa digit; no hex, no
 // "inf" or "nan". from_chars does the rounding, independent of the locale. A value too small
 // for a double is a number all the same, and reads as zero.
@@ -63,14 +54,15 @@ bool ParseDecimal(const std::string& t, double& value) {
     while (i < t.size() && IsDigit(t[i])) digit();
   }
   if (digits == 0) return false;
-  long exponent = 0;
+  long exponent = 0;  // saturated far beyond any double's range
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    const size_t expStart = ++i;
+    ++i;
+    const bool negative = i < t.size() && t[i] == '-';
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     size_t expDigits = 0;
-    while (i < t.size() && IsDigit(t[i])) ++i, ++expDigits;
+    for (; i < t.size() && IsDigit(t[i]); ++i, ++expDigits) exponent = std::min(exponent * 10 + (t[i] - '0'), 100000L);
     if (expDigits == 0) return false;
-    exponent = ExponentOf(t, expStart);
+    if (negative) exponent = -exponent;
   }
   if (i != t.size()) return false;
   const auto res = std::from_chars(t.data() + start, t.data() + t.size(), value);

@@ -143,6 +143,7 @@ TEST(Conversion, UnderflowReadsAsZero) {
   for (const std::string& huge : std::initializer_list<std::string>{
            "1e309", "0.1e310", "-1e400", std::string(400, '9'), "1e99999999999999999999", "0.000001e315"})
     EXPECT_THROW(StrToFloat(huge), EConvertError) << huge;
+  EXPECT_THROW(StrToFloat("1e5" + std::string(30, '\x80')), EConvertError);  // junk after the exponent
 }
 
 // A bad field is quoted short enough for a message box, and whole: nothing in it ends the
