@@ -9,15 +9,17 @@
 #include <string>
 
 // Heading folded to 0..360: positive input gives [0, 360), negative input (0, 360], input
-// within 1e-13 of zero gives 0. Rounded half away from zero at the 13th decimal.
+// within 1e-13 of zero gives 0, and so do infinities and NaN. Rounded half away from zero at
+// the 13th decimal. Exact for every finite value, however large.
 double NormalizeAngle360(double x);
 double NormalizeAngle180(double x);  // (-180, 180]
 double NormalizePitch(double x);     // [-90, 90]; a direction over the top comes back down
-int64_t TruncInt(double x);          // toward zero
+int64_t TruncInt(double x);          // toward zero; saturated beyond 64 bits, NaN gives 0
 
 // "0.0": one decimal, rounded half away from zero on the value's 15-digit decimal
 // expansion (0.25 -> 0.3, 0.15 -> 0.2). A negative value that rounds to zero is written
-// without its minus sign.
+// without its minus sign. Always '.', whatever the locale; "NaN", "INF" and "-INF" for the
+// values that are not finite.
 std::string FormatOneDecimal(double x);
 
 // Typed numbers may use ',' as the decimal separator: every ',' becomes '.'.
@@ -37,11 +39,18 @@ class EConvertError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A field's text as a message quotes it: between single quotes, control characters and NUL
+// shown as '?', cut after QuoteLength bytes (on a character boundary) with "..." added, so
+// that a huge or binary field still gives a readable, whole message.
+inline constexpr size_t QuoteLength = 60;
+std::string QuoteField(const std::string& Text);
+
 // Text to number: optional blanks around, optional sign, digits with an optional '.'
-// fraction and exponent. NaN, infinities and values out of range are refused with
-// "'<text>' is not a valid floating point value".
+// fraction and exponent. A value below the smallest double reads as 0. NaN, infinities and
+// values too large are refused with "<QuoteField(text)> is not a valid floating point value".
 double StrToFloat(const std::string& s);
 // As StrToFloat, and the value must also be finite as a 32-bit float.
 float StrToSingle(const std::string& s);
-// Whole number in the 32-bit signed range, else "'<text>' is not a valid integer value".
+// Whole number in the 32-bit signed range, else "<QuoteField(text)> is not a valid integer
+// value".
 int32_t StrToInt(const std::string& s);

@@ -35,16 +35,23 @@ char ByteOf(char32_t Code) {
   return '?';
 }
 
-// One UTF-8 sequence from Text at I (advanced past it); 0xFFFD for a broken one.
+// One UTF-8 sequence from Text at I (advanced past it); 0xFFFD for a broken one. The second
+// byte's range rules out overlong forms (E0 80..9F, F0 80..8F), UTF-16 surrogates (ED A0..BF)
+// and code points past U+10FFFF (F4 90..BF); such a lead is broken on its own, and its
+// continuation bytes then count as stray ones.
 char32_t NextCodePoint(const std::string& Text, size_t& I) {
   const auto lead = static_cast<unsigned char>(Text[I++]);
   if (lead < 0x80) return lead;
   if (lead < 0xC2 || lead > 0xF4) return 0xFFFD;  // a stray continuation or no lead at all
   const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  const unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  const unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
   char32_t code = lead & (0x3F >> extra);
   for (int k = 0; k < extra; ++k) {
-    if (I >= Text.size() || (static_cast<unsigned char>(Text[I]) & 0xC0) != 0x80) return 0xFFFD;
-    code = code << 6 | (static_cast<unsigned char>(Text[I++]) & 0x3F);
+    const unsigned next = I < Text.size() ? static_cast<unsigned char>(Text[I]) : 0;
+    if (next < (k == 0 ? low : 0x80) || next > (k == 0 ? high : 0xBF)) return 0xFFFD;
+    code = code << 6 | (next & 0x3F);
+    ++I;
   }
   return code;
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <clocale>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
 
 #include "core/Support.h"
 #include "core/uTicks.h"
@@ -10,6 +14,23 @@ TEST(Angles, Normalize360) {
                                              {-360, 360}, {-370, 350}, {5e-14, 0},   {-5e-14, 0},
                                              {0.1 + 0.1 + 0.1, 0.3}};
   for (auto [in, out] : cases) EXPECT_EQ(NormalizeAngle360(in), out) << in;
+}
+
+// Whole numbers of turns beyond 64 bits: the expected remainders are exact integer arithmetic
+// on the doubles' exact values (1e20 is 10^20 exactly).
+TEST(Angles, HugeValuesFoldExactly) {
+  const std::pair<double, double> cases[] = {{1e19, 280},  {-1e19, 80},   {1e20, 280},     {-1e20, 80},
+                                             {0x1p63, 8},  {-0x1p63, 352}, {1e300, 0},     {-1e300, 360},
+                                             {DBL_MAX, 128}, {-DBL_MAX, 232}};
+  for (auto [in, out] : cases) EXPECT_EQ(NormalizeAngle360(in), out) << in;
+  EXPECT_EQ(NormalizeAngle180(1e20), -80);
+  EXPECT_EQ(NormalizePitch(1e20), -80);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double odd : {inf, -inf, std::nan("")}) EXPECT_EQ(NormalizeAngle360(odd), 0) << odd;
+  // The compass indexes its table with the folded heading: every value must land inside it.
+  for (double h : {1e19, -1e19, 1e20, 0x1p63, DBL_MAX, -DBL_MAX, inf, -inf, std::nan("")})
+    EXPECT_EQ(std::string(CompassPoint(h)).empty(), false) << h;
+  EXPECT_STREQ(CompassPoint(-0x1p63), "N");  // -2^63 - 22.5 rounds to -2^63, which folds to 352
 }
 
 TEST(Angles, Normalize180AndPitch) {
@@ -28,6 +49,34 @@ TEST(Text, TruncAndFormat) {
       {0.15, "0.2"},       {-0.04, "0.0"},  {-3, "-3.0"},   {0.05, "0.1"}, {999.95, "1000.0"},
       {1e15, "1000000000000000.0"}};
   for (auto [in, out] : fmt) EXPECT_EQ(FormatOneDecimal(in), out) << in;
+  EXPECT_EQ(TruncInt(1e30), INT64_MAX);
+  EXPECT_EQ(TruncInt(-1e30), INT64_MIN);
+  EXPECT_EQ(TruncInt(std::nan("")), 0);
+}
+
+TEST(Text, FormatAtTheEdgesOfTheRange) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::pair<double, const char*> fmt[] = {
+      {99999999999999.95, "100000000000000.0"}, {-99999999999999.95, "-100000000000000.0"},
+      {99999999999999.9, "99999999999999.9"},  {9999999999999.95, "10000000000000.0"},
+      {5e-324, "0.0"},                          {0.0500000000000001, "0.1"},
+      {std::nan(""), "NaN"},                    {inf, "INF"},
+      {-inf, "-INF"}};
+  for (auto [in, out] : fmt) EXPECT_EQ(FormatOneDecimal(in), out) << in;
+  // From 1e14 on the value is written out in full, to its tenth.
+  for (double big : {1e14, 1e14 + 0.5, -3e17, 1e300, DBL_MAX}) {
+    const std::string text = FormatOneDecimal(big);
+    EXPECT_EQ(text.find('.'), text.size() - 2) << text;
+    EXPECT_EQ(StrToFloat(text), big) << text;
+  }
+}
+
+TEST(Text, FormatIgnoresTheLocale) {
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no comma locale on this machine";
+  const std::string small = FormatOneDecimal(12.25), big = FormatOneDecimal(1e15 + 0.5);
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(small, "12.3");
+  EXPECT_EQ(big, "1000000000000000.5");
 }
 
 TEST(Text, NextToken) {
@@ -79,6 +128,58 @@ TEST(Conversion, RefusesWhatIsNotAFiniteNumber) {
   }
   EXPECT_THROW(StrToSingle("1e308"), EConvertError);  // finite as double, infinite as float
   EXPECT_EQ(StrToSingle("1e30"), 1e30f);
+}
+
+TEST(Conversion, UnderflowReadsAsZero) {
+  for (const char* tiny : {"1e-400", "-1e-400", " 2.4e-324 ", "100000e-330", "0.00001e-320",
+                           "1e-99999999999999999999", ".1e-323"}) {
+    double value = 1;
+    EXPECT_NO_THROW(value = StrToFloat(tiny)) << tiny;
+    EXPECT_EQ(value, 0) << tiny;
+  }
+  EXPECT_EQ(StrToFloat("5e-324"), 4.9406564584124654e-324);  // the smallest double stays itself
+  EXPECT_EQ(StrToSingle("1e-400"), 0.0f);
+  // Too large is still refused, whatever the way it is written.
+  for (const std::string& huge : std::initializer_list<std::string>{
+           "1e309", "0.1e310", "-1e400", std::string(400, '9'), "1e99999999999999999999", "0.000001e315"})
+    EXPECT_THROW(StrToFloat(huge), EConvertError) << huge;
+  EXPECT_THROW(StrToFloat("1e5" + std::string(30, '\x80')), EConvertError);  // junk after the exponent
+}
+
+// A bad field is quoted short enough for a message box, and whole: nothing in it ends the
+// message early.
+TEST(Conversion, MessagesQuoteABoundedWholeField) {
+  const auto times = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string e = "\xC3\xA9";  // a two-byte character
+  struct {
+    std::string Field;
+    std::string Quoted;
+  } cases[] = {
+      {std::string("12\0abc", 6), "'12?abc'"},
+      {"a\tb\x7F", "'a?b?'"},
+      {std::string(10'000'000, 'x'), "'" + std::string(QuoteLength, 'x') + "...'"},
+      {std::string(QuoteLength, 'y'), "'" + std::string(QuoteLength, 'y') + "'"},
+      {times(e, 50), "'" + times(e, 30) + "...'"},        // the cut falls between characters
+      {"z" + times(e, 50), "'z" + times(e, 29) + "...'"},  // it would fall inside one
+  };
+  for (const auto& c : cases) {
+    try {
+      StrToFloat(c.Field);
+      ADD_FAILURE() << "accepted " << c.Field.substr(0, 20);
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), c.Quoted + " is not a valid floating point value");
+    }
+  }
+  try {
+    StrToInt(std::string(5'000'000, '7'));
+    ADD_FAILURE() << "accepted a 5-million-digit whole number";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(std::string(e.what()), "'" + std::string(QuoteLength, '7') + "...' is not a valid integer value");
+  }
 }
 
 TEST(Conversion, WholeNumbers) {

@@ -19,6 +19,15 @@ TEST(Utf8ToCp1252, WesternCharactersBecomeSingleBytes) {
       {"\u4E2D\U0001F600x", "??x"},  // not in the code page
       {"\xB0\xC3", "??"},            // stray continuation, cut-off sequence
       {"\xC0\x80", "??"},            // overlong encoding of NUL
+      // Overlong three- and four-byte forms, UTF-16 surrogates, code points past U+10FFFF: the
+      // lead and each of its continuation bytes are one '?' each.
+      {"\xE0\x80\x80", "???"},          // NUL
+      {"\xE0\x82\xB0", "???"},          // the degree sign
+      {"\xF0\x80\x82\xB0", "????"},     // the degree sign again
+      {"\xED\xA0\x80x\xED\xBF\xBF", "???x???"},  // a lone high and a lone low surrogate
+      {"\xF4\x90\x80\x80", "????"},     // U+110000
+      {"\xE0\xA0\x80\xED\x9F\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", "????"},  // the edges that are fine
+      {"\xE0\xA0", "?"},                // cut off after a good second byte
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1252(c.Utf8), c.Bytes) << c.Utf8;
 }
