@@ -235,6 +235,7 @@ void TMainForm::FormShow() {
   Running = true;
   HRTimer.ID = StartSimTimer(HRTimer.Interval, [this] { HRTimerProc(); });
   HRTimer.Started = true;
+  if (HRTimer.ID != 0) SDL_Log("%s", GetTickPriority().Text.c_str());
 }
 
 void TMainForm::HRTimerProc() {

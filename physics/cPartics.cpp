@@ -293,6 +293,7 @@ bool cParticMan::CopyForDrawing() {
   }
   grow(room);
   std::lock_guard<std::mutex> hold(FCriticalSection1);
+  DrawLive = DrawCount = 0;
   if (Store.Empty()) return false;
   const size_t count = Store.Count();
   grow(count);
@@ -302,20 +303,26 @@ bool cParticMan::CopyForDrawing() {
                *z = Store.Move[mcPosZ].data();
   float* pos = DrawPos.data();
   float* color = DrawColor.data();
-  size_t shown = 0;
-  for (size_t i = 0; i < count; ++i) {
+  const auto every = static_cast<float>(DrawEvery);
+  size_t shown = 0, live = 0;
+  // The phase runs over the stored particles, dead ones too, so that the same particles are
+  // drawn frame after frame until the purge.
+  for (size_t i = 0, phase = 0; i < count; ++i, phase = phase + 1 == DrawEvery ? 0 : phase + 1) {
     if (life[i] == 0) continue;  // dead, waiting for the purge
+    ++live;
+    if (phase != 0) continue;
     const TGlColor& c = Store.Def[i].Color;
     pos[3 * shown] = static_cast<float>(x[i]);
     pos[3 * shown + 1] = static_cast<float>(y[i]);
     pos[3 * shown + 2] = static_cast<float>(z[i]);
-    color[4 * shown] = c.R;
-    color[4 * shown + 1] = c.G;
-    color[4 * shown + 2] = c.B;
+    color[4 * shown] = c.R * every;
+    color[4 * shown + 1] = c.G * every;
+    color[4 * shown + 2] = c.B * every;
     color[4 * shown + 3] = c.A;
     ++shown;
   }
   DrawCount = shown;
+  DrawLive = live;
   return true;
 }
 
@@ -332,6 +339,9 @@ void cParticMan::DrawCopied() {
   glEnable(GL_POINT_SPRITE_ARB);
   glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
   glBindTexture(GL_TEXTURE_2D, ParticleTex);
+  // A thinned copy's colours go past 1: unclamped, the sprite's texture still shapes them
+  // before the framebuffer saturates.
+  if (DrawEvery > 1) glClampColor(GL_CLAMP_VERTEX_COLOR, GL_FALSE);
   // The float positions are what the driver makes of glVertex3d anyway. One call for all.
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -340,6 +350,7 @@ void cParticMan::DrawCopied() {
   glColorPointer(4, GL_FLOAT, 0, DrawColor.data());
   glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(DrawCount));
   glPopClientAttrib();
+  if (DrawEvery > 1) glClampColor(GL_CLAMP_VERTEX_COLOR, GL_TRUE);
   glDisable(GL_POINT_SPRITE_ARB);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);

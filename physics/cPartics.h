@@ -105,6 +105,15 @@ class cParticMan {
   // when no particle is stored); DrawCopied submits that copy with vertex arrays, lock free.
   bool CopyForDrawing();
   void DrawCopied();
+  // Thinning for a frame that cannot afford every particle: the copy takes every Every-th
+  // stored particle in birth order, its colour Every times brighter so that the additive
+  // picture keeps its light. Only the picture changes. 1 (the default) draws all.
+  void SetDrawEvery(uint32_t Every) { DrawEvery = std::max<uint32_t>(Every, 1); }
+  // Of the last copy: the live particles, and how many of them it holds; with the copy's
+  // colours (r, g, b, a each) for checking the thinning.
+  size_t LiveCount() const { return DrawLive; }
+  size_t DrawnCount() const { return DrawCount; }
+  const float* DrawnColors() const { return DrawColor.data(); }
 
   // The particles in birth order: index 0 is the oldest still stored, dead ones included
   // until the purge. Hold FCriticalSection1 around every use.
@@ -166,6 +175,8 @@ class cParticMan {
   TBigArray<float> DrawPos;    // x, y, z per live particle
   TBigArray<float> DrawColor;  // r, g, b, a per live particle
   size_t DrawCount = 0;
+  size_t DrawLive = 0;
+  uint32_t DrawEvery = 1;
   float DrawSize = 0;
 };
 

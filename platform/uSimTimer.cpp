@@ -1,6 +1,5 @@
 #include "platform/uSimTimer.h"
 
-#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -13,7 +12,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <future>
 #include <map>
 #include <memory>
@@ -69,25 +67,29 @@ class TDeviationRing {
   size_t FCount = 0;
 };
 
-// The priority of the threads that exist when the first timer starts: the lowest. While a
-// million particles fly, the tick's threads need both cores; the software renderer's
-// threads a step of 10 below them still took a tenth of that (at the lowest the tick kept
-// about a tenth more of its rate, and a frame took a fifth longer).
-constexpr int OthersNice = 19;
+std::mutex PriorityLock;
+TTickPriority LastPriority;  // guarded by PriorityLock
 
-// Lowers every other thread of the process: an unprivileged process can only lower, so the
-// timers' threads keep their priority by lowering the rest.
-void LowerOtherThreads() {
-  const auto self = static_cast<id_t>(syscall(SYS_gettid));
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return;
-  while (const dirent* entry = readdir(tasks)) {
-    const long tid = std::strtol(entry->d_name, nullptr, 10);
-    // Advice only: a thread that cannot be lowered (or has ended) runs on as it was.
-    if (tid > 0 && static_cast<id_t>(tid) != self)
-      setpriority(PRIO_PROCESS, static_cast<id_t>(tid), OthersNice);
+int NiceOfThisThread() { return getpriority(PRIO_PROCESS, 0); }
+
+// Takes TickNice for the calling thread if the system lets it (the capability, or room
+// under RLIMIT_NICE); otherwise whatever the limit allows, or nothing.
+TTickPriority RaiseThisThread() {
+  const int before = NiceOfThisThread();
+  TTickPriority got{before, false, ""};
+  rlimit limit{};
+  const rlim_t niceLimit = getrlimit(RLIMIT_NICE, &limit) == 0 ? limit.rlim_cur : 0;
+  // The capability lets the first try through whatever the limit says.
+  for (const int want : {std::min(TickNice, before), AllowedTickNice(before, niceLimit)}) {
+    if (want < before && setpriority(PRIO_PROCESS, 0, want) == 0) break;
   }
-  closedir(tasks);
+  got.Nice = NiceOfThisThread();
+  got.Raised = got.Nice < before;
+  got.Text = got.Raised ? "tick threads at nice " + std::to_string(got.Nice) + " (from " + std::to_string(before) + ")"
+                        : "tick threads at nice " + std::to_string(got.Nice) +
+                              ": no raise allowed (RLIMIT_NICE " + std::to_string(niceLimit) +
+                              ", no CAP_SYS_NICE); the frame budget keeps the window answering";
+  return got;
 }
 
 void FlushDenormals() {
@@ -101,9 +103,16 @@ void FlushDenormals() {
 
 class TSimTimer {
  public:
+  // Returns once the thread has its priority, so the caller can report it.
   TSimTimer(uint32_t PeriodMs, TTimerCallback Callback)
       : FPeriod(std::chrono::milliseconds(PeriodMs)), FCallback(std::move(Callback)) {
-    FThread = std::thread([this] { Run(); });
+    std::promise<TTickPriority> raised;
+    std::future<TTickPriority> got = raised.get_future();
+    FThread = std::thread([this, &raised] {
+      raised.set_value(RaiseThisThread());
+      Run();
+    });
+    Priority = got.get();
   }
   ~TSimTimer() {
     {
@@ -114,6 +123,7 @@ class TSimTimer {
     FThread.join();
   }
   TTickStats Stats() const { return FDeviations.Stats(); }
+  TTickPriority Priority;
 
  private:
   void Run() {
@@ -148,55 +158,6 @@ class TSimTimer {
   std::thread FThread;
 };
 
-// Starts the timers' threads from a thread of its own, which keeps the priority the process
-// started with while it lowers the rest (a thread inherits its creator's priority, and the
-// threads that ask for timers are lowered).
-class TTimerStarter {
- public:
-  TTimerStarter() : FThread([this] { Run(); }) {}
-  ~TTimerStarter() {
-    {
-      std::lock_guard<std::mutex> hold(FLock);
-      FStop = true;
-    }
-    FWake.notify_all();
-    FThread.join();
-  }
-  // Throws std::system_error when the timer's thread cannot be started.
-  std::shared_ptr<TSimTimer> Start(uint32_t PeriodMs, TTimerCallback Callback) {
-    std::packaged_task<std::shared_ptr<TSimTimer>()> make(
-        [&] { return std::make_shared<TSimTimer>(PeriodMs, std::move(Callback)); });
-    std::future<std::shared_ptr<TSimTimer>> made = make.get_future();
-    {
-      std::lock_guard<std::mutex> hold(FLock);
-      FTasks.push_back(std::move(make));
-    }
-    FWake.notify_all();
-    return made.get();
-  }
-
- private:
-  void Run() {
-    LowerOtherThreads();
-    std::unique_lock<std::mutex> hold(FLock);
-    for (;;) {
-      FWake.wait(hold, [this] { return FStop || !FTasks.empty(); });
-      if (FTasks.empty()) return;
-      auto task = std::move(FTasks.front());
-      FTasks.pop_front();
-      hold.unlock();
-      task();
-      hold.lock();
-    }
-  }
-
-  std::mutex FLock;
-  std::condition_variable FWake;
-  std::deque<std::packaged_task<std::shared_ptr<TSimTimer>()>> FTasks;
-  bool FStop = false;
-  std::thread FThread;  // last: started once the rest is ready
-};
-
 std::mutex TimersLock;
 std::map<uint32_t, std::shared_ptr<TSimTimer>> Timers;
 uint32_t LastId = 0;
@@ -206,10 +167,13 @@ uint32_t StartSimTimer(uint32_t PeriodMs, TTimerCallback Callback) {
   if (PeriodMs == 0 || !Callback) return 0;
   std::shared_ptr<TSimTimer> timer;
   try {
-    static TTimerStarter starter;
-    timer = starter.Start(PeriodMs, std::move(Callback));
+    timer = std::make_shared<TSimTimer>(PeriodMs, std::move(Callback));
   } catch (const std::system_error&) {
     return 0;
+  }
+  {
+    std::lock_guard<std::mutex> hold(PriorityLock);
+    LastPriority = timer->Priority;
   }
   std::lock_guard<std::mutex> hold(TimersLock);
   if (++LastId == 0) ++LastId;  // 0 means "no timer"
@@ -246,4 +210,15 @@ uint32_t GetTimerResolution() {
   const int64_t ns = static_cast<int64_t>(res.tv_sec) * 1000000000 + res.tv_nsec;
   const int64_t ms = (ns + 999999) / 1000000;
   return static_cast<uint32_t>(std::max<int64_t>(ms, 1));
+}
+
+int AllowedTickNice(int Current, rlim_t NiceLimit) {
+  if (NiceLimit == RLIM_INFINITY) return std::min(TickNice, Current);
+  const int floor = 20 - static_cast<int>(std::min<rlim_t>(NiceLimit, 40));
+  return std::min(Current, std::max(TickNice, floor));
+}
+
+TTickPriority GetTickPriority() {
+  std::lock_guard<std::mutex> hold(PriorityLock);
+  return LastPriority;
 }

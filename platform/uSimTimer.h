@@ -3,17 +3,19 @@
 // flushed to zero on that thread. Killing a timer waits for a running callback to finish,
 // so whatever the callback uses may be freed as soon as Kill returns.
 //
-// The callbacks come first: the first timer of the process lowers the priority of every
-// thread that exists when it starts (the user interface, and the threads its graphics
-// library started, which a software renderer keeps busy on every core), so that a tick is
-// late only when the machine has no core to spare. Threads those start later inherit the
-// lower priority; timers, and the threads their callbacks start, keep the process's own.
-// Start the simulation timer once the windows exist.
+// A timer's thread asks for a raised priority (a lower nice value) where the system allows
+// it, and the threads its callbacks start inherit it; every other thread keeps the priority
+// it has, so whatever handles input is never put behind anything. No real-time class: a
+// tick of a million flying particles takes more than its period on every core, and a
+// real-time thread would then leave the window nothing.
 #pragma once
+
+#include <sys/resource.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 using TTimerCallback = std::function<void()>;
 
@@ -39,3 +41,20 @@ struct TTickStats {
 };
 // Statistics of timer Id; all zero for an unknown id or before the second callback.
 TTickStats GetTickStats(uint32_t Id);
+
+// The nice value a timer's thread asks for: enough to come before the renderer and other
+// busy programs of the session, not so much that the window starves while a tick runs long.
+constexpr int TickNice = -5;
+// The nice value an unprivileged thread at Current may take on its way to TickNice, given
+// the soft RLIMIT_NICE NiceLimit (the system lets nice go down to 20 - NiceLimit); Current
+// when that allows no raise. Never above Current.
+int AllowedTickNice(int Current, rlim_t NiceLimit);
+
+// What the last started timer's thread got, for the log: its nice value and a line saying
+// how it came by it. Nice is 0 and the line empty before any timer has started.
+struct TTickPriority {
+  int Nice = 0;
+  bool Raised = false;  // below the nice value the process started its timers from
+  std::string Text;
+};
+TTickPriority GetTickPriority();

@@ -373,3 +373,62 @@ TEST(PartStore, FactorsAreEachParticlesOwnOnceTheyDiffer) {
   s.Set(0, born(0.1, 0.5));
   EXPECT_EQ(factors(s), (F{{0.1, 0.5}}));
 }
+
+// Thinning copies every k-th stored particle in birth order (dead ones keep their place in
+// the count), k times brighter, and counts every live one.
+TEST_F(Partics, ThinnedCopyTakesEveryKthInBirthOrderBrighter) {
+  pm.CreateEffect(Effect(EffExplosion, 1000, 4000));
+  pm.Update();
+  size_t live = 1000;
+  {
+    std::lock_guard lock(pm.FCriticalSection1);
+    for (size_t i : {0, 3, 8, 9, 999}) {  // dead, waiting for the purge
+      TParticle p = pm.Particle(i);
+      p.Move.Life = 0;
+      pm.SetParticle(i, p);
+      --live;
+    }
+  }
+  struct TCase {
+    uint32_t Every;
+    size_t Drawn;
+  };
+  // Of indices 0..999: all live ones; multiples of 8 less 0 and 8; multiples of 1000: only 0.
+  for (const TCase c : {TCase{1, 995}, TCase{8, 123}, TCase{1000, 0}, TCase{0, 995}}) {
+    pm.SetDrawEvery(c.Every);
+    ASSERT_TRUE(pm.CopyForDrawing());
+    EXPECT_EQ(pm.LiveCount(), live) << c.Every;
+    ASSERT_EQ(pm.DrawnCount(), c.Drawn) << c.Every;
+    const float k = static_cast<float>(std::max<uint32_t>(c.Every, 1));
+    for (size_t i = 0; i < pm.DrawnCount(); ++i) {
+      ASSERT_EQ(pm.DrawnColors()[4 * i], 1 * k);
+      ASSERT_EQ(pm.DrawnColors()[4 * i + 1], 0.5f * k);
+      ASSERT_EQ(pm.DrawnColors()[4 * i + 3], 1);  // the alpha stays
+    }
+  }
+}
+
+// The simulation runs the same bits whether or how thinly it is drawn.
+TEST(PartDrawing, ThinningLeavesTheSimulationAlone) {
+  cPlaneMan planes;
+  auto run = [&](bool Draw) {
+    RandomSeed(11);
+    cParticMan pm{planes};
+    pm.CreateEffect(Effect(EffExplosion, 5000, 2000));
+    for (int tick = 0; tick < 120; ++tick) {
+      pm.SetDrawEvery(1 + tick % 9);
+      if (Draw) pm.CopyForDrawing();
+      pm.Update();
+    }
+    return Snapshot(pm);
+  };
+  const std::vector<TParticle> drawn = run(true), plain = run(false);
+  ASSERT_EQ(drawn.size(), plain.size());
+  ASSERT_GT(drawn.size(), 0u);
+  auto bits = [](TVertex V) { return std::vector<double>{V.X, V.Y, V.Z}; };
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    ASSERT_EQ(drawn[i].Move.Life, plain[i].Move.Life);
+    ASSERT_EQ(bits(drawn[i].Move.CurPos), bits(plain[i].Move.CurPos));
+    ASSERT_EQ(bits(drawn[i].Move.Speed), bits(plain[i].Move.Speed));
+  }
+}

@@ -92,40 +92,73 @@ TEST(SimTimer, ResolutionIsWholeMilliseconds) {
 namespace {
 int NiceOf(long Tid) { return getpriority(PRIO_PROCESS, static_cast<id_t>(Tid)); }
 long ThisThread() { return syscall(SYS_gettid); }
-
-// In a fresh process (no timer started before): the threads that exist when the first timer
-// starts are lowered, one started after it inherits that, and the timers' threads (a second
-// timer's too) and the threads their callbacks start keep the process's priority.
-void CheckPriorities() {
-  const int own = NiceOf(ThisThread());
-  std::atomic<bool> otherDone{false};
-  std::atomic<long> other{0};
-  std::thread before([&] {
-    other = ThisThread();
-    while (!otherDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  });
-  while (other == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::atomic<int> timerNice[2] = {-100, -100}, helperNice{-100};
-  const uint32_t first = StartSimTimer(1, [&] {
-    if (timerNice[0] == -100) std::thread([&] { helperNice = NiceOf(ThisThread()); }).join();
-    timerNice[0] = NiceOf(ThisThread());
-  });
-  const uint32_t second = StartSimTimer(1, [&] { timerNice[1] = NiceOf(ThisThread()); });
-  while (timerNice[0] == -100 || timerNice[1] == -100) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  KillSimTimer(first);
-  KillSimTimer(second);
-  int afterNice = -100;
-  std::thread([&] { afterNice = NiceOf(ThisThread()); }).join();
-  const int lowered = 19;  // the lowest there is
-  const bool ok = NiceOf(ThisThread()) == lowered && NiceOf(other) == lowered && afterNice == lowered &&
-                  timerNice[0] == own && timerNice[1] == own && helperNice == own;
-  otherDone = true;
-  before.join();
-  std::exit(ok ? 0 : 1);
-}
 }  // namespace
 
-TEST(SimTimerDeathTest, TimersComeBeforeTheThreadsThatStartedThem) {
+TEST(SimTimer, TickNiceWithinTheLimit) {
+  struct TCase {
+    int Current;
+    rlim_t Limit;
+    int Expected;
+  };
+  const TCase cases[] = {
+      {0, 0, 0},                 // the usual default: no raise at all
+      {0, 20, 0},                // down to 20 - 20 = 0: still none
+      {0, 22, -2},               // part of the way
+      {0, 25, TickNice},         // exactly enough
+      {0, 40, TickNice},         // more is allowed, TickNice is asked
+      {0, RLIM_INFINITY, TickNice},
+      {10, 0, 10},               // a niced process is not raised above its limit
+      {10, 15, 5},
+      {-10, 40, -10},            // already higher than TickNice: never lowered
+      {-10, RLIM_INFINITY, -10},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(AllowedTickNice(c.Current, c.Limit), c.Expected) << c.Current << " limit " << c.Limit;
+}
+
+// In a process of its own: the timer's thread (and a thread its callback starts) runs at
+// what GetTickPriority reports, no higher nice than the caller's, and no other thread is
+// lowered; a thread started afterwards by the caller keeps the caller's priority.
+void CheckPriorities() {
+  const int own = NiceOf(ThisThread());
+  std::atomic<int> timerNice{-100}, helperNice{-100};
+  const uint32_t id = StartSimTimer(1, [&] {
+    if (helperNice == -100) std::thread([&] { helperNice = NiceOf(ThisThread()); }).join();
+    timerNice = NiceOf(ThisThread());
+  });
+  const TTickPriority got = GetTickPriority();
+  while (timerNice == -100) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  KillSimTimer(id);
+  int afterNice = -100;
+  std::thread([&] { afterNice = NiceOf(ThisThread()); }).join();
+  const bool ok = !got.Text.empty() && got.Nice <= own && got.Raised == (got.Nice < own) &&
+                  timerNice == got.Nice && helperNice == got.Nice && NiceOf(ThisThread()) == own &&
+                  afterNice == own;
+  std::exit(ok ? 0 : 1);
+}
+
+TEST(SimTimerDeathTest, TheTickIsRaisedAndNothingElseLowered) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a process of its own, with no timer yet
   EXPECT_EXIT(CheckPriorities(), testing::ExitedWithCode(0), "");
+}
+
+// Without the capability the raise stays within RLIMIT_NICE: with a limit of 0 nothing is
+// raised, and the timer still runs. Only where the test is not privileged (the capability
+// lets root past any limit).
+void CheckNoRoom() {
+  const rlimit none{0, 0};
+  setrlimit(RLIMIT_NICE, &none);
+  const int own = NiceOf(ThisThread());
+  std::atomic<int> calls{0};
+  const uint32_t id = StartSimTimer(1, [&] { ++calls; });
+  const TTickPriority got = GetTickPriority();
+  while (calls == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  KillSimTimer(id);
+  std::exit(got.Nice == own && !got.Raised ? 0 : 1);
+}
+
+TEST(SimTimerDeathTest, WithoutRoomTheTickStaysWhereItWas) {
+  if (geteuid() == 0) GTEST_SKIP() << "privileged: the capability allows any raise";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CheckNoRoom(), testing::ExitedWithCode(0), "");
 }

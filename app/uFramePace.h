@@ -1,0 +1,64 @@
+// The frame's pace: the budget that decides how thinly the particles are drawn, the rates
+// the read-out shows, and the read-out's line beside the frame time. Plain values in and
+// out, so all of it runs in tests without a window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+// A frame, swap included, should take no longer than this; a software renderer's empty
+// room takes 26-32 ms alone, so this leaves the particles about as much again.
+constexpr double FrameBudgetMs = 50;
+// Thinning never goes past this: even the busiest frame shows some of the cloud.
+constexpr uint32_t MaxDrawEvery = 4096;
+
+// Chooses k, frame by frame, for "every k-th particle" from what the frames cost: a frame
+// is its fixed part (room, text, swap) plus a cost per particle drawn, both measured. k is a
+// power of two, so that a thinner picture is a subset of the one before and does not
+// flicker; it goes back to 1 as soon as every particle fits.
+class TFrameBudget {
+ public:
+  explicit TFrameBudget(double BudgetMs = FrameBudgetMs) : FBudget(BudgetMs) {}
+  // The k for the next frame with Live particles alive.
+  uint32_t Every(size_t Live) const;
+  // The frame that drew Drawn particles took Ms.
+  void FrameDone(double Ms, size_t Drawn);
+
+  double FixedMs() const { return FFixed; }
+  double PerParticleMs() const { return FPerParticle; }
+
+ private:
+  double FBudget;
+  double FFixed = 0;        // smoothed cost of frames that drew no particle
+  double FPerParticle = 0;  // smoothed cost of one particle beyond that, 0 until measured
+};
+
+// Events per second over the last second, from a running total read at every frame (frames
+// drawn, ticks run). Times in seconds on any steady clock.
+class TRateMeter {
+ public:
+  void Add(double Seconds, int64_t Total);
+  // Over the last second: from the newest reading at least a second older than the latest
+  // (the oldest, during the first second); 0 before two readings.
+  double PerSecond() const;
+
+ private:
+  struct TReading {
+    double Seconds;
+    int64_t Total;
+  };
+  std::deque<TReading> FReadings;
+};
+
+struct TReadOut {
+  double FramesPerSecond = 0;
+  double TicksPerSecond = 0;
+  size_t Live = 0;       // live particles
+  uint32_t Every = 1;    // 1 in Every drawn
+  bool Paused = false;
+};
+// "25 fps  100 ticks/s  1000000 particles  1 in 8 drawn  Paused", the last two only when
+// they apply.
+std::string ReadOutText(const TReadOut& R);

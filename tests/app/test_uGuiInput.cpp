@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/uGuiInput.h"
+
+namespace {
+SDL_Event Key(bool Down, SDL_Scancode Code, uint16_t Mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = Down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.scancode = Code;
+  e.key.keysym.mod = Mod;
+  return e;
+}
+SDL_Event Text(const char* Chars) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::strncpy(e.text.text, Chars, sizeof(e.text.text) - 1);
+  return e;
+}
+SDL_Event Button(bool Down, int X, int Y) {
+  SDL_Event e{};
+  e.type = Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = X;
+  e.button.y = Y;
+  return e;
+}
+// A key typed as a keyboard sends it: down, the character, up.
+std::vector<SDL_Event> Typed(SDL_Scancode Code, const char* Chars) {
+  return {Key(true, Code), Text(Chars), Key(false, Code)};
+}
+
+// An ImGui context with one edit field and one button, run frame by frame with no window;
+// all the events of a test arrive before the first frame, as they do when frames are slow.
+struct GuiFixture : testing::Test {
+  ImGuiContext* Gui = nullptr;
+  TGuiInputQueue Queue;
+  std::string Field;
+  int Clicks = 0;
+
+  void SetUp() override {
+    Gui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(200, 200);
+    io.DeltaTime = 0.25f;  // slow frames
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = -1;
+    io.KeyMap[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
+    io.KeyMap[ImGuiKey_A] = SDL_SCANCODE_A;
+    io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
+  }
+  void TearDown() override { ImGui::DestroyContext(Gui); }
+
+  void Push(const std::vector<SDL_Event>& Events) {
+    for (const SDL_Event& e : Events) ASSERT_TRUE(Queue.Push(e));
+  }
+  // Two frames before any input: the window exists and the field has the keyboard.
+  void Start(const char* Text) {
+    Field = Text;
+    for (int i = 0; i < 2; ++i) Frame(i == 0);
+  }
+  // Frames until the queue is empty, and two more.
+  void RunFrames() {
+    for (int settle = 0; settle < 2; settle += Queue.Empty() ? 1 : 0) {
+      Queue.Feed(ImGui::GetIO());
+      Frame(false);
+    }
+  }
+  void Frame(bool Focus) {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoDecoration);
+    if (Focus) ImGui::SetKeyboardFocusHere();
+    ImGui::InputText("##edit", &Field);
+    ImGui::SetCursorPos(ImVec2(10, 100));
+    if (ImGui::Button("b", ImVec2(50, 50))) ++Clicks;
+    ImGui::End();
+    ImGui::Render();
+  }
+};
+using GuiInput = GuiFixture;
+}  // namespace
+
+TEST_F(GuiInput, QuickTapsWithinOneFrameAllReachTheField) {
+  Start("800");
+  for (int i = 0; i < 6; ++i) Push({Key(true, SDL_SCANCODE_BACKSPACE), Key(false, SDL_SCANCODE_BACKSPACE)});
+  RunFrames();
+  EXPECT_EQ(Field, "");
+}
+
+TEST_F(GuiInput, ControlAThenTypingReplacesTheText) {
+  Start("500");
+  for (bool down : {true, false}) {  // End, in frames of its own: the caret at the end, nothing selected
+    Push({Key(down, SDL_SCANCODE_END)});
+    RunFrames();
+  }
+  Push({Key(true, SDL_SCANCODE_LCTRL, KMOD_LCTRL), Key(true, SDL_SCANCODE_A, KMOD_LCTRL),
+        Key(false, SDL_SCANCODE_A, KMOD_LCTRL), Key(false, SDL_SCANCODE_LCTRL)});
+  for (auto [code, ch] : {std::pair{SDL_SCANCODE_2, "2"}, {SDL_SCANCODE_0, "0"}, {SDL_SCANCODE_0, "0"}, {SDL_SCANCODE_0, "0"}})
+    Push(Typed(code, ch));
+  RunFrames();
+  EXPECT_EQ(Field, "2000");
+}
+
+TEST_F(GuiInput, CharactersAndBackSpaceKeepTheirOrder) {
+  Start("");
+  Push(Typed(SDL_SCANCODE_1, "1"));
+  Push(Typed(SDL_SCANCODE_2, "2"));
+  Push({Key(true, SDL_SCANCODE_BACKSPACE), Key(false, SDL_SCANCODE_BACKSPACE)});
+  Push(Typed(SDL_SCANCODE_3, "3"));
+  RunFrames();
+  EXPECT_EQ(Field, "13");
+}
+
+TEST_F(GuiInput, TwoQuickClicksAreTwoClicks) {
+  Start("");
+  Push({Button(true, 30, 120), Button(false, 30, 120), Button(true, 30, 120), Button(false, 30, 120)});
+  RunFrames();
+  EXPECT_EQ(Clicks, 2);
+}
+
+TEST_F(GuiInput, OtherEventsAreNotTaken) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  EXPECT_FALSE(Queue.Push(quit));
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  EXPECT_FALSE(Queue.Push(exposed));
+  EXPECT_TRUE(Queue.Empty());
+}
