@@ -398,14 +398,17 @@ void cCamera::LoadRoute(const std::string& FileName) {
   RouteLoaded = true;
 }
 
-void cCamera::AddRoutePt(const std::string& FileName) {
+int cCamera::AddRoutePt(const std::string& FileName) {
   try {
     std::vector<std::string> lines;
     if (FileExists(FileName)) lines = ReadLines(FileName);
-    lines.push_back(FormatRouteLine(static_cast<int>(lines.size()) + 1, Src, Dst, AngH, AngV));
+    const int number = static_cast<int>(lines.size()) + 1;
+    lines.push_back(FormatRouteLine(number, Src, Dst, AngH, AngV));
     WriteFileAtomic(FileName, RouteFileText(lines));
+    return number;
   } catch (const std::runtime_error& e) {
     ShowError(e);
+    return 0;
   }
 }
 

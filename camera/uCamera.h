@@ -80,11 +80,12 @@ class cCamera {
 
   // Routes. LoadRoute replaces the route with the file's checkpoints (a missing file leaves
   // no route and says nothing). AddRoutePt appends the current placement as a new line,
-  // numbered by the lines already in the file, and leaves the loaded route alone.
+  // numbered by the lines already in the file, and leaves the loaded route alone; it returns
+  // that number, 0 when the file could not be written (the error has been shown).
   // LoadDefaultRoute (the F4 command) first writes the built-in route to FileName when that
   // file does not exist; if that fails the error is shown and nothing is loaded.
   void LoadRoute(const std::string& FileName);
-  void AddRoutePt(const std::string& FileName);
+  int AddRoutePt(const std::string& FileName);
   void LoadDefaultRoute(const std::string& FileName);
   // Starts playback from the first checkpoint, or stops it; nothing unless RouteLoaded.
   void PlayRoute();
