@@ -22,10 +22,7 @@
 #include "physics/cWorkers.h"
 
 class cPlaneMan;
-struct TStepBlock;  // one block of the stepping loop
-struct TKnownSteps;  // the velocities whose step the tick works out once
-struct TBounceBatch;  // bounces worked out together
-struct TStepKernels;  // the stepping loop's parts built for one instruction set
+class cPartStepper;  // one tick of the stored particles
 
 enum TEffType : uint8_t { EffExplosion = 0, EffFountain = 1 };
 
@@ -135,34 +132,10 @@ class cParticMan {
  private:
   void Emit();
   void StepParticles();
-  // This tick's known steps, and whether particles may be made dormant on it (waking those
-  // proven dormant under another tick).
-  void PrepareDormancy();
-  void StepRange(size_t Begin, size_t End);
-  // The collisions the block from Begin has found.
-  void ResolveCollisions(size_t Begin, const TStepBlock& B, TBounceBatch& X);
-  // The bounces gathered in X, worked out and stored; X is left empty.
-  void FlushBounces(const TStepKernels& Kernels, TBounceBatch& X);
-  // Asks the memory for the slot of particle I that storing its bounce writes and the
-  // stepping loop has not just streamed through (its Stored): the others are in the cache
-  // already, and asking for them too was measured to cost more than it saves.
-  void PrefetchBounce(size_t I) const;
   // Runs Job(Begin, End) over 0..Count-1 in chunks of whole units of Unit, each taken by
   // whichever stepping thread is free (only as many threads as have MinPerThread items each),
   // under the caller's lock.
   void Split(size_t Count, size_t Unit, const std::function<void(size_t, size_t)>& Job);
-  void Collide(size_t I, const TStepBlock& B, size_t K);
-  void Settle(size_t I, const TStepBlock& B, size_t K, int Quad, TBounceBatch& X);
-  void Respond(size_t I, const TStepBlock& B, size_t K, int Best, double BestT, TVertex Hit);
-  // Bounces particle I, moving as M, with Factors off quad Best (crossed at T, Hit), then off
-  // whatever the rest of each step crosses, until a step crosses nothing or the particle
-  // comes to rest, and stores what it is left with. Best < 0: no crossing.
-  void StoreBounce(size_t I, TBounceFactors Factors, TMoveInfo& M, int Best, double T, TVertex Hit);
-  void ComeToRest(size_t I, TVertex Hit, double Stp);
-  // Gives particle I, come to rest, the rest colour; its Def is fetched only if that changes it.
-  void ColourAtRest(size_t I);
-  // Whether particle I, coming to rest at Hit on this tick, will do so again and again.
-  bool RestRepeats(size_t I, TVertex Hit) const;
   void CreatePartics();
   // Makes room for a burst; where its particles will be written (none when it failed).
   std::vector<std::pair<void*, size_t>> ReserveFor(double Births);
@@ -185,15 +158,9 @@ class cParticMan {
   std::vector<TSpeedDraws> Draws;  // the batch being emitted: tick thread only
 
   int StepThreads = DefaultStepThreads();
-  TStepIsa StepIsa = BestStepIsa();
   size_t MinPerThread = DefaultMinPerThread;
   std::unique_ptr<cWorkers> Workers;  // started at the first tick that needs them
-  // Written before the stepping threads start, read by them: the tick's known steps, the
-  // quads' shape they were worked out with, and whether particles may become dormant.
-  std::unique_ptr<TKnownSteps> Known;
-  std::vector<double> KnownQuads;
-  bool Dormancy = false;
-  bool MayHaveDormant = false;  // some tick has allowed dormancy since the last WakeAll
+  std::unique_ptr<cPartStepper> Stepper;  // the stepping loop over Store, guarded as Store
 
   // The drawing copy: user-interface thread only.
   TBigArray<float> DrawPos;    // x, y, z per live particle

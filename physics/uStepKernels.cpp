@@ -1,0 +1,546 @@
+#include "physics/uStepKernels.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "core/uTicks.h"
+
+namespace {
+// Forced inline: the stepping loop vectorises only when nothing in it is a call.
+#define SF_INLINE inline __attribute__((always_inline))
+
+// One stage's increment: own acceleration, pull and drag at velocity W, over the tick Dt.
+template <class T, class A>
+SF_INLINE TLanes3<T> Increment(TLanes3<A> Own, TLanes3<T> W, double Dt) {
+  const T q = (LaneAbs(W.X) + LaneAbs(W.Y) + LaneAbs(W.Z)) * DragFactor / DragDivisor;
+  return TLanes3<T>{Own.X - W.X * q, Own.Y - W.Y * q, Own.Z - BasePull - W.Z * q} * Dt;
+}
+
+// What one tick makes of a particle's motion: its new speed, and the step (D, Dir, Stp) that
+// moves it.
+template <class T>
+struct TStepOf {
+  TLanes3<T> Speed, D, Dir;
+  T Stp;
+};
+
+// The integrator, for one particle or (T = TWide) several side by side, with the acceleration
+// of each (A = T) or one for all (A = double). Shared by MoveParticle and the stepping loops,
+// so that all perform the same operations in the same order. Everything here is inline
+// (VecLength and VecNormalize written out, with their very arithmetic) so that a loop over it
+// vectorises.
+template <class T, class A>
+SF_INLINE TStepOf<T> Integrate(TLanes3<T> V, TLanes3<A> Accel, double Dt) {
+  const TLanes3<T> k1 = Increment(Accel, V, Dt);
+  const TLanes3<T> k2 = Increment(Accel, V + k1 * 0.5, Dt);
+  const TLanes3<T> k3 = Increment(Accel, V + k2 * 0.5, Dt);
+  const TLanes3<T> k4 = Increment(Accel, V + k3 * 0.5, Dt);
+  const TLanes3<T> k5 = Increment(Accel, V + k4 * 0.5, Dt);
+  const TLanes3<T> k6 = Increment(Accel, V + k5, Dt);
+  const TLanes3<T> inner = k2 + k3 + k4 + k5;
+  const TLanes3<T> sum = k1 + inner * 2 + k6;
+  const TStepShapeOf<T> shape = StepShapeOf(V, Dt);
+  return {V + sum * StageWeight, shape.D, shape.Dir, shape.Stp};
+}
+
+SF_INLINE TLanes3<double> Lanes(TVertex V) { return {V.X, V.Y, V.Z}; }
+SF_INLINE TVertex Vertex(TLanes3<double> V) { return {V.X, V.Y, V.Z}; }
+
+// The screen's Den for a quad: along its axis when its normal is one (NormalAxis), else in full.
+SF_INLINE double ScreenDen(const TPlane4& Plane, int Axis, double DirX, double DirY, double DirZ) {
+  const TVertex& n = Plane.Normal;
+  switch (Axis) {
+    case 0: return n.X * DirX;
+    case 1: return n.Y * DirY;
+    case 2: return n.Z * DirZ;
+    default: return DirX * n.X + DirY * n.Y + DirZ * n.Z;
+  }
+}
+
+// The quads a step in direction Dir moves against: whatever the position, MayCount lets no
+// other through (its first test, on Den alone).
+uint32_t FacingQuads(const cPlaneMan& Planes, TVertex Dir) {
+  uint32_t quads = 0;
+  for (int q = 0; q < PlaneCount; ++q) {
+    const TPlane4& plane = Planes.Planes[q];
+    if (ScreenDen(plane, NormalAxis(plane), Dir.X, Dir.Y, Dir.Z) < -PlaneEps) quads |= 1u << q;
+  }
+  return quads;
+}
+
+// Where the integrator reads and writes a run of particles: the store's arrays from one
+// index on, or a block's scratch copy of some of them.
+struct TMoveRun {
+  double *Sx, *Sy, *Sz;
+  const double *Ax, *Ay, *Az;  // unused while the acceleration is shared
+  double *Px, *Py, *Pz, *Bx, *By, *Bz;
+  TStepFrom* From;
+  double *DirX, *DirY, *DirZ, *Stp;  // the step's shape, for the screen
+};
+
+// A dead or skipped particle keeps every value: selecting the old one keeps loops branch-free.
+template <class T, class U>
+SF_INLINE void Put(T& To, bool Go, U New) { To = Go ? static_cast<T>(New) : To; }
+// Put(From, Go, spBakSpd), as a mask: as one selection more, it would keep the compiler from
+// stepping several particles per instruction.
+static_assert(spBakSpd == 0);
+SF_INLINE void PutBakSpd(TStepFrom& From, bool Go) { From = static_cast<TStepFrom>(From & (Go ? 0 : 0xFF)); }
+
+// A particle's tick begins here: its life counts down if it is alive, and it moves (Moved)
+// if it is alive and awake. Returns whether it moves.
+SF_INLINE bool Age(uint16_t& Life, uint8_t Dormant, uint8_t& Moved) {
+  const bool live = Life > 0;
+  Moved = live & !Dormant;
+  Life = static_cast<uint16_t>(Life - live);
+  return Moved;
+}
+
+// Integrates the first particles of R, all with the shared acceleration, a TWide at a time, as
+// IntegrateRun does (with Aging, only those alive and awake), and returns how many it did (a
+// multiple of WideCount).
+template <bool Aging>
+SF_INLINE size_t IntegrateWide(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
+                               uint8_t* Moved, TVertex Shared, double Dt) {
+  size_t k = 0;
+  for (; k + WideCount <= N; k += WideCount) {
+    bool go[WideCount];
+    for (size_t j = 0; j < WideCount; ++j) {
+      go[j] = !Aging || Age(Life[k + j], Dormant[k + j], Moved[k + j]);
+      PutBakSpd(R.From[k + j], go[j]);
+    }
+    const TLanes3<TWide> v{LoadWide(R.Sx + k), LoadWide(R.Sy + k), LoadWide(R.Sz + k)};
+    const TStepOf<TWide> s = Integrate(v, Lanes(Shared), Dt);
+    // With Aging, a particle that does not move keeps every value.
+    const auto put = [keep = KeepWhere(go)](double* To, TWide New) {
+      StoreWide(To, Aging ? Pick(keep, New, LoadWide(To)) : New);
+    };
+    put(R.Px + k, LoadWide(R.Px + k) + s.D.X);
+    put(R.Py + k, LoadWide(R.Py + k) + s.D.Y);
+    put(R.Pz + k, LoadWide(R.Pz + k) + s.D.Z);
+    put(R.Bx + k, v.X), put(R.By + k, v.Y), put(R.Bz + k, v.Z);
+    put(R.Sx + k, s.Speed.X), put(R.Sy + k, s.Speed.Y), put(R.Sz + k, s.Speed.Z);
+    StoreWide(R.DirX + k, s.Dir.X), StoreWide(R.DirY + k, s.Dir.Y), StoreWide(R.DirZ + k, s.Dir.Z);
+    StoreWide(R.Stp + k, s.Stp);  // read only if moved
+  }
+  return k;
+}
+
+// Integrates the first N particles of R: with Aging, those alive and awake (counting down
+// the life of all alive and marking the moved in Moved), else all. Each component is a
+// contiguous array and every particle independent, so the compiler steps several particles
+// per instruction (with the pointers and constants in locals, which it knows no store
+// changes). Wide: built for AVX-512, where particles with the shared acceleration go a TWide
+// at a time first (the integrator alone then takes a third less time, the in-flight tick
+// 6-10% less).
+template <bool AccelShared, bool Aging, bool Wide>
+SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
+                            uint8_t* Moved, TVertex Shared, double Dt) {
+  double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *px = R.Px, *py = R.Py, *pz = R.Pz;
+  double *bx = R.Bx, *by = R.By, *bz = R.Bz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ, *stp = R.Stp;
+  const double *ax = R.Ax, *ay = R.Ay, *az = R.Az;
+  TStepFrom* from = R.From;
+  size_t first = 0;
+  if constexpr (Wide && AccelShared) first = IntegrateWide<Aging>(R, N, Life, Dormant, Moved, Shared, Dt);
+#pragma GCC ivdep
+  for (size_t k = first; k < N; ++k) {
+    const bool go = !Aging || Age(Life[k], Dormant[k], Moved[k]);
+    const TLanes3<double> v{sx[k], sy[k], sz[k]};
+    const TLanes3<double> accel = AccelShared ? Lanes(Shared) : TLanes3<double>{ax[k], ay[k], az[k]};
+    const TStepOf<double> s = Integrate(v, accel, Dt);
+    Put(px[k], go, px[k] + s.D.X), Put(py[k], go, py[k] + s.D.Y), Put(pz[k], go, pz[k] + s.D.Z);
+    Put(bx[k], go, v.X), Put(by[k], go, v.Y), Put(bz[k], go, v.Z);
+    Put(sx[k], go, s.Speed.X), Put(sy[k], go, s.Speed.Y), Put(sz[k], go, s.Speed.Z);
+    PutBakSpd(from[k], go);
+    dx[k] = s.Dir.X, dy[k] = s.Dir.Y, dz[k] = s.Dir.Z, stp[k] = s.Stp;  // read only if moved
+  }
+}
+
+using TBits = uint64_t __attribute__((may_alias));  // a double's bits, read in place
+
+// Whether the velocity with these bits is Step's. One comparison per key: several would be
+// combined into branches, which do not vectorise.
+SF_INLINE bool Is(const TKnownStep& Step, uint64_t X, uint64_t Y, uint64_t Z) {
+  return ((X ^ Step.Key[0]) | (Y ^ Step.Key[1]) | (Z ^ Step.Key[2])) == 0;
+}
+
+// Marks in B.Unknown the live and awake particles of the block at R whose velocity is not a
+// known one, and returns how many they are.
+SF_INLINE size_t MarkUnknown(const TMoveRun& R, const uint16_t* Life, const uint8_t* Dormant,
+                             size_t N, const TKnownSteps& Known, TStepBlock& B) {
+  const auto *ux = reinterpret_cast<const TBits*>(R.Sx), *uy = reinterpret_cast<const TBits*>(R.Sy),
+             *uz = reinterpret_cast<const TBits*>(R.Sz);
+  const TKnownStep k0 = Known.Step[0], k1 = Known.Step[1];
+  uint8_t* unknownAt = B.Unknown;
+  size_t unknown = 0;
+  for (size_t k = 0; k < N; ++k) {
+    const bool known = Is(k0, ux[k], uy[k], uz[k]) | Is(k1, ux[k], uy[k], uz[k]);
+    unknownAt[k] = (Life[k] > 0) & !Dormant[k] & !known;
+    unknown += unknownAt[k];
+  }
+  return unknown;
+}
+
+SF_INLINE double Pick(bool First, double A, double B) { return First ? A : B; }
+
+// Ages the live particles of the block at R and steps the awake ones with a known velocity.
+// AllKnown: every particle of the block is alive and awake with a known velocity, so no old
+// value need be read.
+template <bool AllKnown>
+SF_INLINE void StepKnown(const TMoveRun& R, uint16_t* Life, const uint8_t* Dormant, size_t N,
+                         const TKnownSteps& Known, TStepBlock& B) {
+  const auto *ux = reinterpret_cast<const TBits*>(R.Sx), *uy = reinterpret_cast<const TBits*>(R.Sy),
+             *uz = reinterpret_cast<const TBits*>(R.Sz);
+  double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *px = R.Px, *py = R.Py, *pz = R.Pz;
+  double *bx = R.Bx, *by = R.By, *bz = R.Bz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ, *stp = R.Stp;
+  TStepFrom* from = R.From;
+  uint8_t* moved = B.Moved;
+  const TKnownStep k0 = Known.Step[0], k1 = Known.Step[1];
+#pragma GCC ivdep
+  for (size_t k = 0; k < N; ++k) {
+    const bool awake = Age(Life[k], Dormant[k], moved[k]);
+    const bool is0 = Is(k0, ux[k], uy[k], uz[k]);
+    const bool go = AllKnown || (awake & (is0 | Is(k1, ux[k], uy[k], uz[k])));
+    Put(bx[k], go, sx[k]), Put(by[k], go, sy[k]), Put(bz[k], go, sz[k]);
+    Put(px[k], go, px[k] + Pick(is0, k0.D.X, k1.D.X));
+    Put(py[k], go, py[k] + Pick(is0, k0.D.Y, k1.D.Y));
+    Put(pz[k], go, pz[k] + Pick(is0, k0.D.Z, k1.D.Z));
+    Put(sx[k], go, Pick(is0, k0.Speed.X, k1.Speed.X));
+    Put(sy[k], go, Pick(is0, k0.Speed.Y, k1.Speed.Y));
+    Put(sz[k], go, Pick(is0, k0.Speed.Z, k1.Speed.Z));
+    PutBakSpd(from[k], go);
+    dx[k] = Pick(is0, k0.Dir.X, k1.Dir.X), dy[k] = Pick(is0, k0.Dir.Y, k1.Dir.Y);
+    dz[k] = Pick(is0, k0.Dir.Z, k1.Dir.Z), stp[k] = Pick(is0, k0.Stp, k1.Stp);
+  }
+}
+
+TMoveRun StoreRun(cPartStore& S, size_t Begin, TStepBlock& B) {
+  const auto at = [&S, Begin](int C) { return S.Move[C].data() + Begin; };
+  const bool own = !S.AccelShared();  // while shared, the acceleration arrays are empty
+  return {at(mcSpeedX), at(mcSpeedY), at(mcSpeedZ),
+          own ? at(mcAccelX) : nullptr, own ? at(mcAccelY) : nullptr, own ? at(mcAccelZ) : nullptr,
+          at(mcPosX), at(mcPosY), at(mcPosZ), at(mcBakX), at(mcBakY), at(mcBakZ),
+          S.StepFrom.data() + Begin, B.DirX, B.DirY, B.DirZ, B.Stp};
+}
+
+// The extents of the first N particles of R (N > 0) along the three axes: where their steps
+// end, and how long the steps are. False when one of those is not finite.
+SF_INLINE bool RunExtent(const TMoveRun& R, size_t N, TStepExtent (&Extent3)[3]) {
+  double stpLo, stpHi;
+  bool finite = FiniteExtent(R.Stp, N, stpLo, stpHi);
+  const double* pos[3] = {R.Px, R.Py, R.Pz};
+  for (int axis = 0; axis < 3; ++axis) {
+    TStepExtent& e = Extent3[axis];
+    finite &= FiniteExtent(pos[axis], N, e.Lo, e.Hi);
+    e.StpLo = stpLo, e.StpHi = stpHi;
+  }
+  return finite;
+}
+
+// Screens the steps of the first N particles of R against the quads in Quads: bit q of
+// Screen[k] is MayCross for quad q, and clear for the quads left out. A quad along an axis
+// that no step of the run may count is left out for the whole run (NoneMayCount).
+SF_INLINE void ScreenRun(const cPlaneMan& Planes, uint32_t Quads, const TMoveRun& R, size_t N,
+                         TQuadSet* Screen) {
+  const double *px = R.Px, *py = R.Py, *pz = R.Pz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ;
+  const double* stp = R.Stp;
+  for (size_t k = 0; k < N; ++k) Screen[k] = 0;
+  if (N == 0) return;
+  TStepExtent extent[3];
+  const bool finite = RunExtent(R, N, extent);
+  const double* pos[3] = {px, py, pz};
+  const double* dir[3] = {dx, dy, dz};
+  for (int q = 0; q < PlaneCount; ++q) {
+    if (!(Quads >> q & 1)) continue;
+    const TPlane4& plane = Planes.Planes[q];
+    const int axis = NormalAxis(plane);
+    const TQuadSet bit = TQuadSet{1} << q;
+    if (axis < 0) {
+#pragma GCC ivdep
+      for (size_t k = 0; k < N; ++k)
+        Screen[k] |= MayCross(plane, px[k], py[k], pz[k], dx[k], dy[k], dz[k], stp[k]) ? bit : 0;
+      continue;
+    }
+    const double sign = axis == 0 ? plane.Normal.X : axis == 1 ? plane.Normal.Y : plane.Normal.Z;
+    const double atPlane = axis == 0 ? plane.Point.X : axis == 1 ? plane.Point.Y : plane.Point.Z;
+    if (finite && NoneMayCount(sign, atPlane, extent[axis])) continue;
+    const double *p = pos[axis], *d = dir[axis];
+#pragma GCC ivdep
+    for (size_t k = 0; k < N; ++k)
+      Screen[k] |= MayCount(sign * d[k], sign * (atPlane - p[k]), stp[k]) ? bit : 0;
+  }
+}
+
+// Integrates and screens the particles marked in B.Unknown, copied side by side first, so
+// that no vector lane is spent on a particle already stepped.
+template <bool AccelShared, bool Wide>
+SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double Dt,
+                           const cPlaneMan& Planes, TStepBlock& B) {
+  size_t m = 0;
+  for (size_t k = 0; k < N; ++k) {
+    B.Index[m] = static_cast<uint16_t>(k);
+    m += B.Unknown[k];
+  }
+  if (m == 0) return;
+  const uint16_t* index = B.Index;
+  TStepScratch& c = B.Scratch;
+  const TMoveRun packed{c.Sx, c.Sy, c.Sz, c.Ax, c.Ay, c.Az, c.Px, c.Py, c.Pz, c.Bx, c.By, c.Bz,
+                        c.From, c.DirX, c.DirY, c.DirZ, c.Stp};
+  double* const to[9] = {c.Sx, c.Sy, c.Sz, c.Px, c.Py, c.Pz, c.Ax, c.Ay, c.Az};
+  const double* const from[9] = {R.Sx, R.Sy, R.Sz, R.Px, R.Py, R.Pz, R.Ax, R.Ay, R.Az};
+  for (int comp = 0; comp < (AccelShared ? 6 : 9); ++comp)
+    for (size_t j = 0; j < m; ++j) to[comp][j] = from[comp][index[j]];
+  IntegrateRun<AccelShared, false, Wide>(packed, m, nullptr, nullptr, nullptr, Shared, Dt);
+  ScreenRun(Planes, AllPlanes, packed, m, c.Screen);
+  double* const back[13] = {R.Sx, R.Sy, R.Sz, R.Px, R.Py, R.Pz, R.Bx, R.By, R.Bz,
+                            R.DirX, R.DirY, R.DirZ, R.Stp};
+  const double* const out[13] = {c.Sx, c.Sy, c.Sz, c.Px, c.Py, c.Pz, c.Bx, c.By, c.Bz,
+                                 c.DirX, c.DirY, c.DirZ, c.Stp};
+  for (int comp = 0; comp < 13; ++comp)
+    for (size_t j = 0; j < m; ++j) back[comp][index[j]] = out[comp][j];
+  for (size_t j = 0; j < m; ++j) R.From[index[j]] = spBakSpd, B.Screen[index[j]] = c.Screen[j];
+}
+
+// Moves the particles Begin..End-1 of the store one tick (those alive and awake; Awake says
+// how many) and screens each moved step, into B. Particles lying still are looked up and
+// screened against the quads their direction faces, the others integrated and screened
+// against all. A block of mostly moving particles is integrated whole, known velocities
+// included (the lookup gives the integrator's own bits, so either way the result is the
+// same); one with at least half its particles dormant or dead steps its awake ones alone.
+// Built once per instruction set below.
+template <bool AccelShared, bool Wide>
+SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const TKnownSteps& Known,
+                                 size_t Begin, size_t End, size_t Awake, TStepBlock& B) {
+  const size_t n = End - Begin;
+  const TMoveRun run = StoreRun(S, Begin, B);
+  uint16_t* life = S.Life.data() + Begin;
+  const uint8_t* dormant = S.Dormant.data() + Begin;
+  if (Awake * FewAwake <= n) {
+    // Half dormant or more: the awake are stepped side by side, as if their velocity were
+    // unknown.
+    for (size_t k = 0; k < n; ++k) B.Unknown[k] = Age(life[k], dormant[k], B.Moved[k]);
+    StepUnknown<AccelShared, Wide>(run, n, S.SharedAccel(), S.StepDt(), Planes, B);
+    return;
+  }
+  const size_t unknown = Known.On ? MarkUnknown(run, life, dormant, n, Known, B) : n;
+  if (2 * unknown > n) {
+    if (Awake == n) {
+      // Nothing to keep: the old values need not be read.
+      IntegrateRun<AccelShared, false, Wide>(run, n, nullptr, nullptr, nullptr, S.SharedAccel(), S.StepDt());
+      for (size_t k = 0; k < n; ++k) B.Moved[k] = 1, life[k] = static_cast<uint16_t>(life[k] - 1);
+    } else {
+      IntegrateRun<AccelShared, true, Wide>(run, n, life, dormant, B.Moved, S.SharedAccel(), S.StepDt());
+    }
+    ScreenRun(Planes, AllPlanes, run, n, B.Screen);
+    return;
+  }
+  if (unknown == 0 && Awake == n)
+    StepKnown<true>(run, life, dormant, n, Known, B);
+  else
+    StepKnown<false>(run, life, dormant, n, Known, B);
+  ScreenRun(Planes, Known.Step[0].Quads | Known.Step[1].Quads, run, n, B.Screen);
+  StepUnknown<AccelShared, Wide>(run, n, S.SharedAccel(), S.StepDt(), Planes, B);  // their screen last
+}
+
+// Whether a particle with candidate quads Screen belongs in row Row of TStepBlock::ByQuad.
+SF_INLINE bool InRow(uint32_t Screen, int Row) {
+  return Row == SeveralRow ? (Screen & (Screen - 1)) != 0 : Screen == 1u << Row;
+}
+
+// Sorts the moved particles with candidate quads into B.ByQuad. Branch-free, with every
+// count in a register: whether a particle lying still collides this tick alternates from one
+// particle to the next, and a block's particles lie on a few quads only.
+void SortByQuad(size_t N, TStepBlock& B) {
+  uint16_t* screened = B.Index;  // free again after stepping
+  size_t m = 0;
+  for (size_t k = 0; k < N; ++k) {
+    screened[m] = static_cast<uint16_t>(k);
+    m += B.Moved[k] & (B.Screen[k] != 0);
+  }
+  uint32_t rows = 0;
+  for (size_t j = 0; j < m; ++j) {
+    const auto s = static_cast<uint32_t>(B.Screen[screened[j]]);
+    rows |= (s & (s - 1)) != 0 ? 1u << SeveralRow : s;
+  }
+  for (int row = 0; row <= SeveralRow; ++row) {
+    uint32_t count = 0;
+    if (rows >> row & 1)
+      for (size_t j = 0; j < m; ++j) {
+        B.ByQuad[row][count] = screened[j];
+        count += InRow(static_cast<uint32_t>(B.Screen[screened[j]]), row);
+      }
+    B.ByQuadCount[row] = count;
+  }
+}
+
+// The crossings of the block's particles with one candidate quad, quad by quad: CountsAlone
+// and the speed that decides between rest and bounce, into B.
+SF_INLINE void CrossAloneBody(const cPartStore& S, const cPlaneMan& Planes, size_t Begin,
+                              TStepBlock& B) {
+  const double *px = S.Move[mcPosX].data() + Begin, *py = S.Move[mcPosY].data() + Begin,
+               *pz = S.Move[mcPosZ].data() + Begin;
+  const double *bx = S.Move[mcBakX].data() + Begin, *by = S.Move[mcBakY].data() + Begin,
+               *bz = S.Move[mcBakZ].data() + Begin;
+  for (int q = 0; q < PlaneCount; ++q) {
+    const TPlane4& plane = Planes.Planes[q];
+    const uint16_t* alone = B.ByQuad[q];
+#pragma GCC ivdep
+    for (size_t j = 0; j < B.ByQuadCount[q]; ++j) {
+      const size_t k = alone[j];
+      TVertex hit;
+      B.Counts[k] = CountsAlone(plane, {px[k], py[k], pz[k]}, {B.DirX[k], B.DirY[k], B.DirZ[k]},
+                                B.Stp[k], B.T[k], hit);
+      B.HitX[k] = hit.X, B.HitY[k] = hit.Y, B.HitZ[k] = hit.Z;
+      // VecLength's arithmetic, as Bounces applies it.
+      B.Slow[k] = !(std::sqrt(bx[k] * bx[k] + by[k] * by[k] + bz[k] * bz[k]) > StopSpeed);
+    }
+  }
+}
+
+// The first bounce of every particle in X, and the screen of what is left of its step.
+SF_INLINE void BounceBatchBody(const cPlaneMan& Planes, TBounceBatch& X) {
+  const size_t n = X.N;
+#pragma GCC ivdep
+  for (size_t k = 0; k < n; ++k) {
+    const TVertex bak{X.BakX[k], X.BakY[k], X.BakZ[k]};
+    const TBounced b = BounceMotion({X.NX[k], X.NY[k], X.NZ[k]}, bak, VecLength(bak), X.Bounce[k], X.Grip[k],
+                                    X.T[k], {X.HitX[k], X.HitY[k], X.HitZ[k]});
+    X.DirX[k] = b.Dir.X, X.DirY[k] = b.Dir.Y, X.DirZ[k] = b.Dir.Z, X.Stp[k] = b.Stp;
+    X.SpeedX[k] = b.Speed.X, X.SpeedY[k] = b.Speed.Y, X.SpeedZ[k] = b.Speed.Z;
+    X.PosX[k] = b.Pos.X, X.PosY[k] = b.Pos.Y, X.PosZ[k] = b.Pos.Z;
+  }
+  const TMoveRun rest{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, X.PosX, X.PosY, X.PosZ,
+                      nullptr, nullptr, nullptr, nullptr, X.DirX, X.DirY, X.DirZ, X.Stp};
+  ScreenRun(Planes, AllPlanes, rest, n, X.Again);
+}
+
+// The stepping kernels, built once per instruction set. Chosen by hand rather than by the
+// loader: a loader-time choice would run before the thread sanitizer's runtime is up.
+// Wide: whether the integrator may use TWide (only where one of its vectors is a register).
+#define SF_STEP_KERNELS(Isa, Target, Wide)                                                       \
+  Target void MoveAndScreen##Isa(cPartStore& S, const cPlaneMan& P, const TKnownSteps& K,        \
+                                 size_t Begin, size_t End, size_t Awake, TStepBlock& B) {        \
+    if (S.AccelShared())                                                                         \
+      MoveAndScreenBody<true, Wide>(S, P, K, Begin, End, Awake, B);                              \
+    else                                                                                         \
+      MoveAndScreenBody<false, Wide>(S, P, K, Begin, End, Awake, B);                             \
+    SortByQuad(End - Begin, B);                                                                  \
+    CrossAloneBody(S, P, Begin, B);                                                              \
+  }                                                                                              \
+  Target void BounceBatch##Isa(const cPlaneMan& P, TBounceBatch& X) { BounceBatchBody(P, X); }
+SF_STEP_KERNELS(Baseline, , false)
+SF_STEP_KERNELS(Avx2, __attribute__((target("avx2"))), false)
+SF_STEP_KERNELS(Avx512, __attribute__((target("avx512f"))), true)
+#undef SF_STEP_KERNELS
+
+}  // namespace
+
+TKnownSteps KnownSteps(const cPartStore& S, const cPlaneMan& Planes) {
+  TKnownSteps known;
+  if (!S.AccelShared()) return known;
+  known.On = true;
+  TVertex v{};  // as PutAtRest leaves it
+  for (TKnownStep& step : known.Step) {
+    const TStepOf<double> s = Integrate(Lanes(v), Lanes(S.SharedAccel()), S.StepDt());
+    step.Key[0] = std::bit_cast<uint64_t>(v.X);
+    step.Key[1] = std::bit_cast<uint64_t>(v.Y);
+    step.Key[2] = std::bit_cast<uint64_t>(v.Z);
+    step.Speed = Vertex(s.Speed);
+    step.D = Vertex(s.D), step.Dir = Vertex(s.Dir), step.Stp = s.Stp;
+    step.Quads = FacingQuads(Planes, step.Dir);
+    v = step.Speed;
+  }
+  return known;
+}
+
+bool SameSteps(const TKnownSteps& A, const TKnownSteps& B) {
+  if (A.On != B.On) return false;
+  for (int i = 0; i < 2; ++i) {
+    const TKnownStep &a = A.Step[i], &b = B.Step[i];
+    const auto same = [](TVertex U, TVertex V) { return std::memcmp(&U, &V, sizeof U) == 0; };
+    if (std::memcmp(a.Key, b.Key, sizeof a.Key) != 0 || !same(a.Speed, b.Speed) || !same(a.D, b.D) ||
+        !same(a.Dir, b.Dir) || std::bit_cast<uint64_t>(a.Stp) != std::bit_cast<uint64_t>(b.Stp) ||
+        a.Quads != b.Quads)
+      return false;
+  }
+  return true;
+}
+
+std::vector<double> QuadShapes(const cPlaneMan& Planes) {
+  std::vector<double> shapes;
+  for (const TPlane4& q : Planes.Planes) {
+    std::vector<TVertex> all{q.Point, q.Normal};
+    all.insert(all.end(), q.Points.begin(), q.Points.end());
+    all.insert(all.end(), q.Sides.begin(), q.Sides.end());
+    for (const TVertex& v : all) shapes.insert(shapes.end(), {v.X, v.Y, v.Z});
+  }
+  return shapes;
+}
+
+size_t WakeDue(cPartStore& S, size_t Begin, size_t End) {
+  const uint16_t* life = S.Life.data();
+  const uint8_t* dormant = S.Dormant.data();
+  // Counted in narrow lanes, so that the loop runs many particles per instruction.
+  uint16_t awake16 = 0, due = 0;
+  for (size_t i = Begin; i < End; ++i) {
+    const uint16_t asleep = dormant[i] != 0;
+    due |= asleep & (life[i] < WakeLife);
+    awake16 = static_cast<uint16_t>(awake16 + ((life[i] > 0) & !asleep));
+  }
+  size_t awake = awake16;  // End - Begin is at most StepBlock
+  if (!due) return awake;
+  for (size_t i = Begin; i < End; ++i)
+    if (dormant[i] && life[i] < WakeLife) {
+      S.Wake(i);
+      awake += life[i] > 0;
+    }
+  return awake;
+}
+
+void PrefetchAwake(const cPartStore& S, size_t Begin, size_t End) {
+  for (size_t i = Begin; i < End; ++i) {
+    if (S.Life[i] == 0 || S.Dormant[i]) continue;
+    for (const auto& comp : S.Move)
+      if (!comp.empty()) __builtin_prefetch(comp.data() + i, 1);
+    __builtin_prefetch(S.StepFrom.data() + i, 1);
+    __builtin_prefetch(S.RestColoured.data() + i, 1);
+  }
+}
+
+void AgeOnly(cPartStore& S, size_t Begin, size_t End) {
+  uint16_t* life = S.Life.data();
+  for (size_t i = Begin; i < End; ++i) life[i] = static_cast<uint16_t>(life[i] - (life[i] > 0));
+}
+
+bool IsaSupported(TStepIsa Isa) {
+  __builtin_cpu_init();
+  switch (Isa) {
+    case isaAvx512: return __builtin_cpu_supports("avx512f");
+    case isaAvx2: return __builtin_cpu_supports("avx2");
+    default: return true;
+  }
+}
+
+TStepKernels KernelsFor(TStepIsa Isa) {
+  switch (Isa) {
+    case isaAvx512: return {MoveAndScreenAvx512, BounceBatchAvx512};
+    case isaAvx2: return {MoveAndScreenAvx2, BounceBatchAvx2};
+    default: return {MoveAndScreenBaseline, BounceBatchBaseline};
+  }
+}
+
+TStepIsa BestStepIsa() {
+  for (TStepIsa isa : {isaAvx512, isaAvx2})
+    if (IsaSupported(isa)) return isa;
+  return isaBaseline;
+}
+
+void MoveParticle(TMoveInfo& Move) {
+  const TVertex v = Move.Speed;
+  const TStepOf<double> s = Integrate(Lanes(v), Lanes(Move.Accel), TickInterval);
+  Move.Stp = s.Stp;
+  Move.Dir = Vertex(s.Dir);
+  Move.CurPos = VecAdd(Move.CurPos, Vertex(s.D));
+  Move.BakSpd = v;
+  Move.Speed = Vertex(s.Speed);
+}
