@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/uHrpc.h"
+#include "app/uScreenshot.h"
 #include "camera/uCamera.h"
 #include "core/uTicks.h"
 #include "core/uTypes.h"
@@ -26,6 +27,7 @@
 #include "render/uLight.h"
 #include "render/uText.h"
 #include "scene/uWork.h"
+#include "settings/uEffectFile.h"
 #include "settings/uSettingsForm.h"
 #include "settings/uSettingsWindow.h"
 
@@ -220,13 +222,11 @@ void TMainForm::FormShow() {
     SDL_RaiseWindow(Windows.Main);
     SDL_SetWindowInputFocus(Windows.Main);
   });
+  SettingsForm->EffectsFolder = AppPath() + EffectsFolderName + "/";
+  SettingsForm->Notice = [this](const std::string& Text) { Notice(Text); };
   SettingsWindow = std::make_unique<TSettingsWindow>(*SettingsForm);
 
-  int left = 0, top = 0, width = 0, height = 0, settingsLeft = 0, settingsTop = 0;
-  SDL_GetWindowPosition(Windows.Main, &left, &top);
-  SDL_GetWindowSize(Windows.Main, &width, &height);
-  SettingsWindowPlace(left, top, width, settingsLeft, settingsTop);
-  SDL_SetWindowPosition(Windows.Utility, settingsLeft, settingsTop);
+  PlaceSettingsWindow();
   // With no window manager the last window shown gets the keyboard: the camera's window.
   SDL_ShowWindow(Windows.Utility);
   SDL_ShowWindow(Windows.Main);
@@ -297,6 +297,8 @@ void TMainForm::HandleMainEvent(const SDL_Event& Event) {
     case SDL_WINDOWEVENT:
       if (Event.window.event == SDL_WINDOWEVENT_CLOSE) Running = false;
       if (Event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) OpenGLPanelResize();
+      if (Event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || Event.window.event == SDL_WINDOWEVENT_MOVED)
+        PlaceSettingsWindow();
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: HandleKey(Event); break;
@@ -352,7 +354,47 @@ TCommandTarget TMainForm::CommandTarget() {
       .ShowMoreProducts = [this] { AdvPanel.Show(); },
       .ToggleLight = [](uint8_t Slot) { SetLightSwitch(Slot, !IsLightOn(Slot)); },
       .ToggleWireFrame = [this] { Land->SetWireFrame(!Land->WireFrame()); },
+      .ClearEffect = [this] { SettingsForm->ClearBtClick(); },
+      .ToggleFullScreen = [this] { ToggleFullScreen(); },
+      .Screenshot = [this] { ScreenshotPending = true; },
+      .Notice = [this](const std::string& Text) { Notice(Text); },
   };
+}
+
+void TMainForm::Notice(const std::string& Text) { Notices.Add(Text, TNotices::TClock::now()); }
+
+void TMainForm::ToggleFullScreen() {
+  const bool full = SDL_GetWindowFlags(Windows.Main) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (SDL_SetWindowFullscreen(Windows.Main, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    Notice(std::string("Full screen is not available: ") + SDL_GetError());
+  OpenGLPanelResize();
+  PlaceSettingsWindow();
+}
+
+void TMainForm::PlaceSettingsWindow() {
+  if (!SettingsWindow) return;
+  int left = 0, top = 0, width = 0, height = 0, settingsLeft = 0, settingsTop = 0;
+  SDL_GetWindowPosition(Windows.Main, &left, &top);
+  SDL_GetWindowSize(Windows.Main, &width, &height);
+  SDL_Rect display{0, 0, 0, 0};
+  const int index = SDL_GetWindowDisplayIndex(Windows.Main);
+  if (index < 0 || SDL_GetDisplayUsableBounds(index, &display) != 0) display = {0, 0, 0, 0};
+  SettingsWindowPlace({left, top, width, height}, {display.x, display.y, display.w, display.h}, settingsLeft,
+                      settingsTop);
+  SDL_SetWindowPosition(Windows.Utility, settingsLeft, settingsTop);
+  // Over the main window (full screen, or a main window reaching the display's edge) it must
+  // stay on top to stay usable.
+  if (settingsLeft < left + width) SDL_RaiseWindow(Windows.Utility);
+}
+
+void TMainForm::TakeScreenshot() {
+  int w = 0, h = 0;
+  DrawableSize(Windows.Main, w, h);
+  try {
+    Notice("Screenshot saved: " + SaveScreenshot(AppPath(), PngFromBottomUp(w, h, ReadFramePixels(w, h))));
+  } catch (const std::runtime_error& e) {
+    ShowMessage("Error", e.what(), TMsgIcon::Error);
+  }
 }
 
 void TMainForm::OpenGLPanelResize() {
@@ -379,6 +421,10 @@ void TMainForm::RenderTimerTimer() {
   glLoadIdentity();
   DrawScene();
   DrawMainGui();
+  if (ScreenshotPending) {
+    ScreenshotPending = false;
+    TakeScreenshot();
+  }
   SwapWindow(Windows.Main);
   DrawSettingsWindow();
 }
@@ -403,6 +449,8 @@ void TMainForm::DrawMainGui() {
   SDL_GetWindowSize(Windows.Main, &w, &h);
   BeginGuiFrame(MainGui, Windows.Main);
   ApplyOverlayClicks(DrawOverlay(Overlay, w, h));
+  DrawNotices(Notices.Visible(TNotices::TClock::now()), Overlay.HelpVisible ? HelpPanelWidth : 0, static_cast<float>(w),
+              static_cast<float>(h));
   if (AdvPanel.Visible) AdvPanel.Draw(static_cast<float>(w), static_cast<float>(h));
   AboutBox.Draw();
   EndGuiFrame();
@@ -410,7 +458,10 @@ void TMainForm::DrawMainGui() {
 }
 
 void TMainForm::ApplyOverlayClicks(const TOverlayClicks& Clicks) {
-  if (Clicks.UseJoystick) Camera->Joy.Enabled = Overlay.UseJoystickChecked;
+  if (Clicks.UseJoystick) {
+    TCommandTarget target = CommandTarget();
+    SetJoystick(target, Overlay.UseJoystickChecked);
+  }
   if (Clicks.Help) Overlay.HelpVisible = !Overlay.HelpVisible;
   if (Clicks.About) AboutBox.Show();
   if (Clicks.MoreProducts) AdvPanel.Show();

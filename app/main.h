@@ -16,6 +16,7 @@
 
 #include "app/uAbout.h"
 #include "app/uCommands.h"
+#include "app/uNotices.h"
 #include "app/uOverlay.h"
 #include "platform/uWindow.h"
 
@@ -59,6 +60,12 @@ class TMainForm {
   void HRTimerProc();
   TCommandTarget CommandTarget();
   void ApplyOverlayClicks(const TOverlayClicks& Clicks);
+  void Notice(const std::string& Text);
+  void ToggleFullScreen();
+  // Puts the settings window beside the main window, as at start, within the main window's
+  // display; raised when it has to overlap the main window.
+  void PlaceSettingsWindow();
+  void TakeScreenshot();
   void SetFixedGlState();
   void SetUpLights();
   ImGuiContext* CreateGui(SDL_Window* Window);
@@ -79,6 +86,8 @@ class TMainForm {
   ImGuiContext* MainGui = nullptr;
   ImGuiContext* SettingsGui = nullptr;
   TOverlayState Overlay;
+  TNotices Notices;
+  bool ScreenshotPending = false;  // taken from the next frame, before it is shown
   TAboutBox AboutBox;
   TAdvPanel AdvPanel;
 };

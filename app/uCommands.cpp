@@ -2,36 +2,71 @@
 
 #include "camera/uCamera.h"
 #include "physics/cPartics.h"
+#include "platform/uFiles.h"
 #include "scene/uWork.h"
 
+namespace {
+
+constexpr TCommandKey KeyTable[] = {
+    {VK_RETURN, TCommand::PressPlay, "Enter"},
+    {VK_SPACE, TCommand::PressPlay, "Space"},
+    {VK_HOME, TCommand::About, "Home"},
+    {VK_F2, TCommand::About, "F2"},
+    {VK_F1, TCommand::Help, "F1"},
+    {VK_F3, TCommand::MoreProducts, "F3"},
+    {'C', TCommand::SwitchCamera, "C"},
+    {'J', TCommand::SwitchJoystick, "J"},
+    {'K', TCommand::SwitchRoomLight, "K"},
+    {'L', TCommand::SwitchCameraLight, "L"},
+    {'O', TCommand::StepOnce, "O"},
+    {'P', TCommand::SwitchPause, "P"},
+    {'R', TCommand::ResetCamera, "R"},
+    {'W', TCommand::SwitchWireFrame, "W"},
+    {VK_F4, TCommand::LoadRoute, "F4"},
+    {VK_F5, TCommand::PlayRoute, "F5"},
+    {VK_F6, TCommand::PauseRoute, "F6"},
+    {VK_F7, TCommand::ShowRoute, "F7"},
+    {VK_F8, TCommand::AddRoutePoint, "F8"},
+    {VK_DELETE, TCommand::ClearEffect, "Delete"},
+    {VK_F11, TCommand::FullScreen, "F11"},
+    {VK_F12, TCommand::Screenshot, "F12"},
+};
+
+void Notice(TCommandTarget& T, const std::string& Text) {
+  if (T.Notice) T.Notice(Text);
+}
+
+void LoadRoute(TCommandTarget& T) {
+  const bool existed = FileExists(T.RouteFile);
+  T.Camera.LoadDefaultRoute(T.RouteFile);
+  if (!existed && FileExists(T.RouteFile)) Notice(T, "Route file written: " + T.RouteFile);
+  if (T.Camera.RouteLoaded)
+    Notice(T, "Route loaded: " + std::to_string(T.Camera.Route->size()) + " checkpoints");
+}
+
+void AddRoutePoint(TCommandTarget& T) {
+  const int number = T.Camera.AddRoutePt(T.RouteFile);
+  if (number > 0) Notice(T, "Checkpoint " + std::to_string(number) + " added to " + T.RouteFile);
+}
+
+}  // namespace
+
+std::span<const TCommandKey> CommandKeys() { return KeyTable; }
+
 TCommand CommandForKey(TKey Key) {
-  switch (Key) {
-    case VK_RETURN:
-    case VK_SPACE: return TCommand::PressPlay;
-    case VK_HOME:
-    case VK_F2: return TCommand::About;
-    case VK_F1: return TCommand::Help;
-    case VK_F3: return TCommand::MoreProducts;
-    case 'C': return TCommand::SwitchCamera;
-    case 'J': return TCommand::SwitchJoystick;
-    case 'K': return TCommand::SwitchRoomLight;
-    case 'L': return TCommand::SwitchCameraLight;
-    case 'O': return TCommand::StepOnce;
-    case 'P': return TCommand::SwitchPause;
-    case 'R': return TCommand::ResetCamera;
-    case 'W': return TCommand::SwitchWireFrame;
-    case VK_F4: return TCommand::LoadRoute;
-    case VK_F5: return TCommand::PlayRoute;
-    case VK_F6: return TCommand::PauseRoute;
-    case VK_F7: return TCommand::ShowRoute;
-    case VK_F8: return TCommand::AddRoutePoint;
-    default: return TCommand::None;
-  }
+  for (const TCommandKey& k : KeyTable)
+    if (k.Key == Key) return k.Command;
+  return TCommand::None;
 }
 
 void FormKeyDown(TCommandTarget& Target, TKey Key, TShiftState Shift) {
   Target.Camera.KeyDown(Key, Shift);
   RunCommand(Target, CommandForKey(Key));
+}
+
+void SetJoystick(TCommandTarget& T, bool Enabled) {
+  T.Camera.Joy.Enabled = Enabled;
+  if (Enabled && T.Camera.Joy.Error) Notice(T, "No joystick found");
 }
 
 void RunCommand(TCommandTarget& T, TCommand Command) {
@@ -45,7 +80,7 @@ void RunCommand(TCommandTarget& T, TCommand Command) {
     case TCommand::Help: T.ToggleHelp(); break;
     case TCommand::MoreProducts: T.ShowMoreProducts(); break;
     case TCommand::SwitchCamera: camera.ToggleFixedCam(); break;
-    case TCommand::SwitchJoystick: camera.Joy.Enabled = !camera.Joy.Enabled; break;
+    case TCommand::SwitchJoystick: SetJoystick(T, !camera.Joy.Enabled); break;
     case TCommand::SwitchRoomLight: T.ToggleLight(0); break;
     case TCommand::SwitchCameraLight: T.ToggleLight(1); break;
     case TCommand::StepOnce:
@@ -60,10 +95,13 @@ void RunCommand(TCommandTarget& T, TCommand Command) {
       break;
     case TCommand::ResetCamera: camera.ResetPos(); break;
     case TCommand::SwitchWireFrame: T.ToggleWireFrame(); break;
-    case TCommand::LoadRoute: camera.LoadDefaultRoute(T.RouteFile); break;
+    case TCommand::LoadRoute: LoadRoute(T); break;
     case TCommand::PlayRoute: camera.PlayRoute(); break;
     case TCommand::PauseRoute: camera.RoutePlaying = !camera.RoutePlaying; break;
     case TCommand::ShowRoute: camera.RouteDisplay = !camera.RouteDisplay; break;
-    case TCommand::AddRoutePoint: camera.AddRoutePt(T.RouteFile); break;
+    case TCommand::AddRoutePoint: AddRoutePoint(T); break;
+    case TCommand::ClearEffect: T.ClearEffect(); break;
+    case TCommand::FullScreen: T.ToggleFullScreen(); break;
+    case TCommand::Screenshot: T.Screenshot(); break;
   }
 }

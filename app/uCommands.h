@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "platform/uKeys.h"
@@ -33,7 +34,18 @@ enum class TCommand {
   PauseRoute,         // F6
   ShowRoute,          // F7
   AddRoutePoint,      // F8
+  ClearEffect,        // Delete: every particle gone, the effect over
+  FullScreen,         // F11
+  Screenshot,         // F12
 };
+
+// A key of the table, with its name as the help panel and the README write it.
+struct TCommandKey {
+  TKey Key;
+  TCommand Command;
+  const char* Name;
+};
+std::span<const TCommandKey> CommandKeys();
 
 TCommand CommandForKey(TKey Key);
 
@@ -48,7 +60,13 @@ struct TCommandTarget {
   std::function<void()> ShowMoreProducts;
   std::function<void(uint8_t Slot)> ToggleLight;  // from the light's current OpenGL state
   std::function<void()> ToggleWireFrame;
+  std::function<void()> ClearEffect;  // posts the Clear request to the settings window
+  std::function<void()> ToggleFullScreen;
+  std::function<void()> Screenshot;
+  std::function<void(const std::string& Text)> Notice;  // a line at the bottom of the window
 };
 
 void FormKeyDown(TCommandTarget& Target, TKey Key, TShiftState Shift);
 void RunCommand(TCommandTarget& Target, TCommand Command);
+// Switches the joystick on or off; switched on with no joystick to read, says so.
+void SetJoystick(TCommandTarget& Target, bool Enabled);

@@ -5,6 +5,7 @@
 #include "platform/uFiles.h"
 #include "render/uText.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -14,34 +15,39 @@ const char* const HelpLines[] = {
     "",
     "- KEYBOARD:",
     "Arrow keys < up / dw / lf / rg >: controls the horizontal movement.",
+    "< Enter > or < Space >: Play the effect set in Effect settings.",
+    "< Delete >: Clear every particle and end the effect.",
     "< C >: Switch between user and fixed camera.",
     "< R >: Reset position and direction of the user.",
-    "< L >: Turn ON/OFF camera light.",
-    "< K >: Turn ON/OFF ambient light.",
-    "< P >: Pause/Resume animations.",
-    "< O >: Step by step animation.",
+    "< L > / < K >: Turn ON/OFF camera / ambient light.",
+    "< W > / < J >: Turn ON/OFF wire frame / joystick.",
+    "< P > / < O >: Pause/Resume, step by step animation.",
     "< F1 >: This help.",
-    "< F4 >: Load camera route from file (route.txt).",
+    "< F2 > or < Home >: About.",
+    "< F3 >: More products.",
+    "< F4 >: Load camera route from file (Route.txt).",
     "< F5 >: Play camera route.",
     "< F6 >: Pause/resume route animation.",
     "< F7 >: Show/hide route checkpoints.",
-    "< F8 >: Add route checkpoint and save to file (route.txt).",
+    "< F8 >: Add route checkpoint and save to file (Route.txt).",
+    "< F11 >: Full screen on/off.",
+    "< F12 >: Save a screenshot beside the program.",
     "",
     "- MOUSE:",
     "Left click + mouse movement: changes the heading and tilt.",
     "Right click + mouse movement (vertical): changes the altitude.",
     "Mouse wheel: changes the altitude.",
     "",
-    "- JOYSTICK (click Options to activate):",
+    "- JOYSTICK (click Options or press J to activate):",
     "Button 1: Play current effect.",
     "Button 2: Switch between fixed and user's camera.",
-    "Lever forward / backward: controls the fontal movement.",
+    "Lever forward / backward: controls the frontal movement.",
     "Lever left / right: controls the lateral movement.",
     "Lever + Button 4: controls the heading and tilt.",
     "Lever forward / backward + Button 3: changes the altitude.",
     "Rotation (R): controls the heading.",
     "Throttle (Z): controls the forward speed.",
-    "Point of vision (POV): controls the hading and tilt.",
+    "Point of vision (POV): controls the heading and tilt.",
 };
 
 constexpr ImGuiWindowFlags PanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
@@ -92,24 +98,33 @@ void OptionPopup(TOverlayState& State, TOverlayClicks& Clicks, int W) {
   ImGui::PopStyleColor();
 }
 
+// As tall as its lines need, up to the window's height below the options button; the lines
+// scroll when the window is shorter.
 void HelpPanel(TOverlayState& State, int H) {
-  ImGui::SetNextWindowPos(ImVec2(0, static_cast<float>(H - 500)));
-  ImGui::SetNextWindowSize(ImVec2(320, 500));
+  constexpr float Width = HelpPanelWidth, TextWidth = 300, Head = 35, Top = 40;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 1));
+  const float lineH = ImGui::GetTextLineHeight() + 1;
+  float textH = 0;
+  for (const char* line : HelpLines) textH += ImGui::CalcTextSize(line, nullptr, false, TextWidth).y + 1;
+  ImGui::PopStyleVar();
+  const float height = std::min(Head + textH + lineH, std::max(static_cast<float>(H) - Top, Head + lineH));
+  ImGui::SetNextWindowPos(ImVec2(0, static_cast<float>(H) - height));
+  ImGui::SetNextWindowSize(ImVec2(Width, height));
   ImGui::Begin("HelpPanel", nullptr, PanelFlags);
   ImGui::PushStyleColor(ImGuiCol_Text, Navy);
   ImGui::PushFont(TitleFont);
   ImGui::TextUnformatted("Quick help");
   ImGui::PopFont();
   ImGui::PopStyleColor();
-  ImGui::SameLine(320 - 28);
+  ImGui::SameLine(Width - 28);
   ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
   if (ImGui::Button("x", ImVec2(20, 20))) State.HelpVisible = false;
   Hint("Close");
   ImGui::PopStyleColor();
   ImGui::Separator();
-  ImGui::BeginChild("HelpLabel", ImVec2(300, 465));
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 1));  // all 32 lines in view
-  ImGui::PushTextWrapPos(300);
+  ImGui::BeginChild("HelpLabel", ImVec2(TextWidth, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 1));
+  ImGui::PushTextWrapPos(TextWidth);
   for (const char* line : HelpLines) ImGui::TextUnformatted(line);
   ImGui::PopTextWrapPos();
   ImGui::PopStyleVar();

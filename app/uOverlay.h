@@ -5,8 +5,11 @@
 
 #include <string>
 
-// The 32 lines of the help panel, joined by CR LF, no line break after the last.
+// The lines of the help panel, joined by CR LF, no line break after the last: every key
+// command (CommandKeys, app/uCommands.h) is there as "< Name >".
 const std::string& HelpText();
+
+inline constexpr float HelpPanelWidth = 320;
 
 struct TOverlayState {
   bool HelpVisible = false;

@@ -410,17 +410,20 @@ void cCamera::LoadRoute(const std::string& FileName) {
   RouteLoaded = true;
 }
 
-void cCamera::AddRoutePt(const std::string& FileName) {
+int cCamera::AddRoutePt(const std::string& FileName) {
   try {
     std::vector<std::string> lines;
     if (FileExists(FileName)) lines = ReadLines(FileName, MaxRouteBytes);
     const auto points = std::count_if(lines.begin(), lines.end(),
                                       [](const std::string& Line) { return !Line.empty(); });
     if (static_cast<size_t>(points) >= MaxRoutePoints) throw EFileError(TooManyPoints(FileName));
-    lines.push_back(FormatRouteLine(static_cast<int>(lines.size()) + 1, Src, Dst, AngH, AngV));
+    const int number = static_cast<int>(lines.size()) + 1;
+    lines.push_back(FormatRouteLine(number, Src, Dst, AngH, AngV));
     WriteFileAtomic(FileName, RouteFileText(lines));
+    return number;
   } catch (const std::runtime_error& e) {
     ShowError(e);
+    return 0;
   }
 }
 

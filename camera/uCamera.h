@@ -82,11 +82,12 @@ class cCamera {
   // no route and says nothing; a file that cannot be read, or is past the limits of uRoute.h,
   // leaves an empty route that is not loaded). AddRoutePt appends the current placement as a
   // new line, numbered by the lines already in the file, and leaves the loaded route alone;
-  // a file already holding MaxRoutePoints checkpoints gets no more.
+  // a file already holding MaxRoutePoints checkpoints gets no more. It returns the new
+  // line's number, 0 when nothing was written (the error has been shown).
   // LoadDefaultRoute (the F4 command) first writes the built-in route to FileName when that
   // file does not exist; if that fails the error is shown and nothing is loaded.
   void LoadRoute(const std::string& FileName);
-  void AddRoutePt(const std::string& FileName);
+  int AddRoutePt(const std::string& FileName);
   void LoadDefaultRoute(const std::string& FileName);
   // Starts playback from the first checkpoint, or stops it; nothing unless RouteLoaded.
   void PlayRoute();

@@ -92,6 +92,7 @@ cParticMan::~cParticMan() {
 }
 
 void cParticMan::CreateEffect(const TEffDef& EffDef) {
+  std::lock_guard emit(FEmitLock);
   if (IsRunning()) return;
   EffectDef = EffDef;
   OutOfMemoryReported = false;
@@ -102,6 +103,33 @@ void cParticMan::StopEffect() {
   TRunState expected = rsEmitting;
   if (Running.compare_exchange_strong(expected, rsWaiting, std::memory_order_acq_rel))
     Fire(OnEffWaiting);
+}
+
+void cParticMan::ClearEffect() {
+  bool wasRunning = false;
+  {
+    std::lock_guard emit(FEmitLock);
+    std::lock_guard lock(FCriticalSection1);
+    // The tick changes the state only under one of the two locks.
+    wasRunning = IsRunning();
+    if (wasRunning) Running.store(rsCompleted, std::memory_order_release);
+    Store.Clear();
+  }
+  if (wasRunning) Fire(OnEffCompleted);
+}
+
+bool cParticMan::ChangeEffect(const TEffDef& EffDef) {
+  std::lock_guard emit(FEmitLock);
+  if (State() != rsEmitting || EffectDef.EffType != EffFountain || EffDef.EffType != EffFountain) return false;
+  const float owed = EffectDef._PartCount;  // the emission keeps its rhythm
+  EffectDef = EffDef;
+  EffectDef._PartCount = owed;
+  return true;
+}
+
+bool cParticMan::EmitsFountain() const {
+  std::lock_guard emit(FEmitLock);
+  return State() == rsEmitting && EffectDef.EffType == EffFountain;
 }
 
 bool cParticMan::IsRunning() const {
@@ -131,6 +159,7 @@ void cParticMan::Update() {
 }
 
 void cParticMan::Emit() {
+  std::lock_guard emit(FEmitLock);
   if (Running.load(std::memory_order_acquire) != rsEmitting) return;
   if (EffectDef.EffType == EffExplosion) {
     // A StopEffect racing with this tick may have ended emission first: then no burst.

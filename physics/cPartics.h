@@ -91,6 +91,14 @@ class cParticMan {
   void CreateEffect(const TEffDef& EffDef);
   void StopEffect();
   bool IsRunning() const;
+  // Ends the effect in whatever state it is in and removes every particle at once; a burst
+  // the tick is storing is let finish first, then goes too. Fires OnEffCompleted when an
+  // effect was running.
+  void ClearEffect();
+  // While a fountain emits, the particles born from now on are made by EffDef (a fountain
+  // too); those in flight keep their own. False, and nothing changed, otherwise.
+  bool ChangeEffect(const TEffDef& EffDef);
+  bool EmitsFountain() const;
   void Update();
   void Draw();
 
@@ -159,6 +167,10 @@ class cParticMan {
   const size_t MaxLive;
   std::atomic<TRunState> Running{rsIdle};
   int32_t FreeCnt = 0;
+  // Held by the tick through its emission and by whoever changes what it emits (EffectDef)
+  // or ends it; taken before FCriticalSection1. A burst lets go of FCriticalSection1 between
+  // its batches, so only this lock keeps a Clear from landing in the middle of one.
+  mutable std::mutex FEmitLock;
   // EffectDef and OutOfMemoryReported are written by CreateEffect before it publishes
   // rsEmitting, and by the tick only while emitting.
   TEffDef EffectDef;

@@ -15,6 +15,7 @@ enum : TKey {
   VK_UP = 38,
   VK_RIGHT = 39,
   VK_DOWN = 40,
+  VK_DELETE = 46,
   VK_F1 = 112,
   VK_F2,
   VK_F3,
@@ -23,6 +24,10 @@ enum : TKey {
   VK_F6,
   VK_F7,
   VK_F8,
+  VK_F9,
+  VK_F10,
+  VK_F11,
+  VK_F12,
 };
 
 // Modifier keys and mouse buttons held during an event.

@@ -11,6 +11,7 @@ enum : uint32_t {
   WM_EFFWAITING = 0x403,    // emission ended; the Play button shows "wait..."
   WM_EFFCOMPLETED = 0x404,  // the effect is over; the Play button shows "Play" again
   WM_EFFOUTOFMEMORY = 0x405,  // particles of the effect could not be stored; some were left out
+  WM_CLEAREFFECT = 0x406,   // remove every particle at once and end the effect
 };
 
 // How a producer posts a message; the program binds it to PostWindowMessage, tests to a

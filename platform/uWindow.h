@@ -18,7 +18,7 @@ struct TGlWindows {
 
 constexpr int MainClientWidth = 800, MainClientHeight = 600;
 constexpr int MainMinWidth = 400, MainMinHeight = 300;
-constexpr int UtilityWidth = 200, UtilityHeight = 550;
+constexpr int UtilityWidth = 200, UtilityHeight = 580;
 
 // Whether SDL's video shows windows to a user. With no display to reach, SDL falls back to
 // drivers that draw into memory; a program started there would run unseen and never end.

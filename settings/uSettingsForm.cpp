@@ -7,6 +7,7 @@
 #include "core/uTicks.h"
 #include "platform/uMsgBox.h"
 #include "render/ogl_sup.h"
+#include "settings/uEffectFile.h"
 #include "settings/uPresets.h"
 
 void TTrackBar::SetPosition(int Value) { Position = std::clamp(Value, Min, Max); }
@@ -79,12 +80,51 @@ void TSettingsForm::HandleMessage(uint32_t Msg) {
     case WM_EFFOUTOFMEMORY:
       EffOutOfMemory();
       break;
+    case WM_CLEAREFFECT:
+      FParticMan.ClearEffect();
+      break;
     default:
       break;
   }
 }
 
 void TSettingsForm::StartBtClick() { FPost(WM_PLAYSTOP); }
+
+void TSettingsForm::ClearBtClick() { FPost(WM_CLEAREFFECT); }
+
+void TSettingsForm::FieldConfirmed() {
+  if (!Fields.FountainRadio || !FParticMan.EmitsFountain()) return;
+  try {
+    FParticMan.ChangeEffect(ReadEffectDef(Fields));
+  } catch (const EConvertError& e) {
+    ShowMessage("Error", e.what(), TMsgIcon::Error);
+  }
+}
+
+bool TSettingsForm::SaveEffect(const std::string& Name) {
+  try {
+    SaveEffectFile(EffectsFolder, Name, Fields);
+  } catch (const std::runtime_error& e) {
+    ShowMessage("Error", e.what(), TMsgIcon::Error);
+    return false;
+  }
+  if (Notice) Notice("Effect saved: " + EffectsFolder + Name + EffectFileExt);
+  return true;
+}
+
+bool TSettingsForm::LoadEffect(const std::string& Name) {
+  try {
+    Fields = LoadEffectFile(EffectsFolder, Name, Fields);
+  } catch (const std::runtime_error& e) {
+    ShowMessage("Error", e.what(), TMsgIcon::Error);
+    return false;
+  }
+  FieldConfirmed();
+  if (Notice) Notice("Effect loaded: " + Name);
+  return true;
+}
+
+std::vector<std::string> TSettingsForm::SavedEffectNames() const { return SavedEffects(EffectsFolder); }
 
 void TSettingsForm::PlayStop() {
   if (FParticMan.IsRunning()) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "physics/cPartics.h"
 #include "platform/uMessages.h"
@@ -85,6 +86,22 @@ class TSettingsForm {
   void HandleMessage(uint32_t Msg);
   // The Play button only posts, so that every source of "play" takes the same queued road.
   void StartBtClick();
+  // The Clear button (and the Delete key) likewise: every particle goes, the effect ends, and
+  // the caption returns to "Play" with the completion message of an effect that ended.
+  void ClearBtClick();
+  // A field was changed and confirmed (Enter, a track bar, the colour chooser): while a
+  // fountain runs, the particles born from now on follow the fields, read as Play reads them
+  // (a bad field shows its error and the fountain goes on as it was).
+  void FieldConfirmed();
+
+  // Saved effects, in EffectsFolder (ending in '/'). Save writes the fields under Name, Load
+  // replaces the fields with effect Name's (and confirms them, as above); a failure shows
+  // its error, changes nothing and returns false. Success is told through Notice.
+  std::string EffectsFolder;
+  std::function<void(const std::string& Text)> Notice;
+  bool SaveEffect(const std::string& Name);
+  bool LoadEffect(const std::string& Name);
+  std::vector<std::string> SavedEffectNames() const;
   // Tag 1..10: fills the fields with that preset and plays it; while an effect runs it only
   // stops the effect.
   void StartDemoBtClick(int Tag);

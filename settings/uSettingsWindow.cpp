@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/uUrl.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr const char* DemoVideoUrlCode = "X42LS4bdvGjhrt3AStnhvKjGCGz";
 constexpr const char* ColorDialogId = "Particle color";
+constexpr const char* SaveDialogId = "Save effect";
+constexpr const char* LoadDialogId = "Load effect";
 constexpr float EditWidth = 50;
 constexpr float SettingsFontSize = 12;
 const ImVec4 DarkBlue(0, 0, 0.5f, 1);
@@ -39,11 +42,13 @@ void HandCursorOnHover() {
   if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 }
 
-void Edit(float X, float Y, const char* Id, std::string& Text, const char* Placeholder, const char* HintText) {
+// True when the user confirms the text with Enter.
+bool Edit(float X, float Y, const char* Id, std::string& Text, const char* Placeholder, const char* HintText) {
   At(X, Y);
   ImGui::SetNextItemWidth(EditWidth);
-  ImGui::InputTextWithHint(Id, Placeholder, &Text);
+  const bool entered = ImGui::InputTextWithHint(Id, Placeholder, &Text, ImGuiInputTextFlags_EnterReturnsTrue);
   if (HintText) Hint(HintText);
+  return entered;
 }
 
 ImU32 ImColorOf(uint32_t Color) {
@@ -64,13 +69,15 @@ bool Radio(float X, float Y, const char* Caption, bool& Own, bool& Partner) {
   return clicked;
 }
 
-// A track bar: an integer slider with a tick mark every TickStep positions below it.
-void Track(float Y, const char* Id, TTrackBar& Bar, int TickStep) {
+// A track bar: an integer slider with a tick mark every TickStep positions below it. True when
+// the user moved it.
+bool Track(float Y, const char* Id, TTrackBar& Bar, int TickStep) {
   constexpr float X = 8, Width = 184;
   At(X, Y);
   ImGui::SetNextItemWidth(Width);
   int position = Bar.Position;
-  if (ImGui::SliderInt(Id, &position, Bar.Min, Bar.Max, "", ImGuiSliderFlags_AlwaysClamp)) Bar.SetPosition(position);
+  const bool moved = ImGui::SliderInt(Id, &position, Bar.Min, Bar.Max, "", ImGuiSliderFlags_AlwaysClamp);
+  if (moved) Bar.SetPosition(position);
   const ImVec2 itemMin = ImGui::GetItemRectMin();
   const ImVec2 itemMax = ImGui::GetItemRectMax();
   // The grab's centre travels over the width less one grab and the slider's 2-pixel grab
@@ -84,13 +91,17 @@ void Track(float Y, const char* Id, TTrackBar& Bar, int TickStep) {
     const float x = std::floor(left + span * (v - Bar.Min) / (Bar.Max - Bar.Min)) + 0.5f;
     draw->AddLine(ImVec2(x, itemMax.y + 1), ImVec2(x, itemMax.y + 4), tickColor);
   }
+  return moved;
 }
 
 }  // namespace
 
-void SettingsWindowPlace(int MainLeft, int MainTop, int MainWidth, int& Left, int& Top) {
-  Left = MainLeft + MainWidth + 10;
-  Top = MainTop + 5;
+void SettingsWindowPlace(const TScreenRect& Main, const TScreenRect& Display, int& Left, int& Top) {
+  Left = Main.Left + Main.Width + 10;
+  Top = Main.Top + 5;
+  if (Display.Width <= 0 || Display.Height <= 0) return;
+  Left = std::max(Display.Left, std::min(Left, Display.Left + Display.Width - SettingsClientWidth));
+  Top = std::max(Display.Top, std::min(Top, Display.Top + Display.Height - SettingsClientHeight));
 }
 
 void SetupSettingsStyle() {
@@ -127,6 +138,7 @@ void TSettingsWindow::Draw() {
     if (ImGui::Button((FForm.Fields.StartBtCaption + "###StartBt").c_str(), ImVec2(100, 22))) FForm.StartBtClick();
     DrawDemoGroup();
     DrawSpecialDemo();
+    DrawEffectFiles();
   }
   ImGui::End();
   ImGui::PopStyleVar();
@@ -142,13 +154,14 @@ void TSettingsWindow::DrawEffectType() {
 void TSettingsWindow::DrawPositionAndVelocity() {
   TSettingsFields& f = FForm.Fields;
   Label(8, 51, "Initial position (X, Y, Z)");
-  Edit(19, 70, "##PosXEdit", f.PosXEdit, "X", "X");
-  Edit(75, 70, "##PosYEdit", f.PosYEdit, "Y", "Y");
-  Edit(131, 70, "##PosZEdit", f.PosZEdit, "Z", "Z");
+  bool entered = Edit(19, 70, "##PosXEdit", f.PosXEdit, "X", "X");
+  entered |= Edit(75, 70, "##PosYEdit", f.PosYEdit, "Y", "Y");
+  entered |= Edit(131, 70, "##PosZEdit", f.PosZEdit, "Z", "Z");
   Label(8, 97, "Initial direction (Yaw, Pitch) and magn.");
-  Edit(19, 116, "##VelXEdit", f.VelXEdit, "Yaw", "Horizontal rotation (Yaw) (0 to 360)");
-  Edit(75, 116, "##VelYEdit", f.VelYEdit, "Pitch", "Vertical inclination (Pitch) (-90 to 90)");
-  Edit(131, 116, "##VelZEdit", f.VelZEdit, "", "Magnitude (0 to 10)");
+  entered |= Edit(19, 116, "##VelXEdit", f.VelXEdit, "Yaw", "Horizontal rotation (Yaw) (0 to 360)");
+  entered |= Edit(75, 116, "##VelYEdit", f.VelYEdit, "Pitch", "Vertical inclination (Pitch) (-90 to 90)");
+  entered |= Edit(131, 116, "##VelZEdit", f.VelZEdit, "", "Magnitude (0 to 10)");
+  if (entered) FForm.FieldConfirmed();
 }
 
 void TSettingsWindow::DrawExpansion() {
@@ -158,22 +171,24 @@ void TSettingsWindow::DrawExpansion() {
   if (Radio(93, 163, "Homogeneous", f.HomogenRadio, f.RandomRadio)) FForm.RadioClick();
   Label(8, 188, "Particle expansion");
   Label(110, 188, "Particles per sec.");
-  Edit(30, 207, "##ExpansionEdit", f.ExpansionEdit, "", nullptr);
-  Edit(121, 207, "##NumberEdit", f.NumberEdit, "", nullptr);
+  bool entered = Edit(30, 207, "##ExpansionEdit", f.ExpansionEdit, "", nullptr);
+  entered |= Edit(121, 207, "##NumberEdit", f.NumberEdit, "", nullptr);
   Label(8, 234, "Particle life [ms]");
   Label(110, 234, "Particle size");
-  Edit(30, 253, "##LifeEdit", f.LifeEdit, "[ms]", nullptr);
-  Edit(121, 253, "##SizeEdit", f.SizeEdit, "", nullptr);
+  entered |= Edit(30, 253, "##LifeEdit", f.LifeEdit, "[ms]", nullptr);
+  entered |= Edit(121, 253, "##SizeEdit", f.SizeEdit, "", nullptr);
+  if (entered) FForm.FieldConfirmed();
 }
 
 void TSettingsWindow::DrawTracks() {
   TSettingsFields& f = FForm.Fields;
   Label(8, 280, "Bounce factor");
   RightLabel(189, 280, TrackLabel(f.BounceTrack));
-  Track(297, "##BounceTrack", f.BounceTrack, 5);
+  bool moved = Track(297, "##BounceTrack", f.BounceTrack, 5);
   Label(8, 323, "Grip factor");
   RightLabel(189, 323, TrackLabel(f.GripTrack));
-  Track(342, "##GripTrack", f.GripTrack, 3);
+  moved |= Track(342, "##GripTrack", f.GripTrack, 3);
+  if (moved) FForm.FieldConfirmed();
 }
 
 void TSettingsWindow::DrawColor() {
@@ -205,6 +220,7 @@ void TSettingsWindow::DrawColorDialog() {
   if (ImGui::Button("OK", ImVec2(80, 22))) {
     FForm.Fields.ColorShape = GlToColor(FDialogColor[0], FDialogColor[1], FDialogColor[2]);
     ImGui::CloseCurrentPopup();
+    FForm.FieldConfirmed();
   }
   ImGui::SameLine();
   if (ImGui::Button("Cancel", ImVec2(80, 22))) ImGui::CloseCurrentPopup();
@@ -248,4 +264,73 @@ void TSettingsWindow::DrawSpecialDemo() {
   if (ImGui::Button("1 million particles\nYouTube video  ", ImVec2(144, 38))) DemoBtClick();
 }
 
-void TSettingsWindow::DemoBtClick() { OpenUrl(DemoVideoUrl()); }
+void TSettingsWindow::DemoBtClick() {
+  if (!OpenUrl(DemoVideoUrl()) && FForm.Notice) FForm.Notice("The web page could not be opened: no browser answered");
+}
+
+// The row under the special demonstration: Clear, and the saved effects' two dialogs.
+void TSettingsWindow::DrawEffectFiles() {
+  constexpr float Y = 549, W = 58, H = 22;
+  At(8, Y);
+  if (ImGui::Button("Clear", ImVec2(W, H))) FForm.ClearBtClick();
+  Hint("Remove every particle and end the effect (Delete)");
+  At(71, Y);
+  if (ImGui::Button("Save...", ImVec2(W, H))) {
+    FSavedNames = FForm.SavedEffectNames();
+    ImGui::OpenPopup(SaveDialogId);
+  }
+  Hint("Save the settings as an effect of your own");
+  At(134, Y);
+  if (ImGui::Button("Load...", ImVec2(W, H))) {
+    FSavedNames = FForm.SavedEffectNames();
+    FLoadChoice = -1;
+    ImGui::OpenPopup(LoadDialogId);
+  }
+  Hint("Load an effect you saved");
+  DrawSaveDialog();
+  DrawLoadDialog();
+}
+
+// A name typed (or an existing one picked, to replace it), then Save or Enter.
+void TSettingsWindow::DrawSaveDialog() {
+  ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Appearing);
+  ImGui::SetNextWindowSize(ImVec2(SettingsClientWidth, 0), ImGuiCond_Appearing);
+  if (!ImGui::BeginPopupModal(SaveDialogId, nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove)) return;
+  ImGui::TextUnformatted("Name of the effect:");
+  ImGui::SetNextItemWidth(SettingsClientWidth - 16);
+  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  bool save = ImGui::InputText("##EffectName", &FSaveName, ImGuiInputTextFlags_EnterReturnsTrue);
+  if (ImGui::BeginListBox("##SavedForSave", ImVec2(SettingsClientWidth - 16, 120))) {
+    for (const std::string& name : FSavedNames)
+      if (ImGui::Selectable(name.c_str(), name == FSaveName)) FSaveName = name;
+    ImGui::EndListBox();
+  }
+  save |= ImGui::Button("Save", ImVec2(80, 22));
+  ImGui::SameLine();
+  if (ImGui::Button("Cancel", ImVec2(80, 22))) ImGui::CloseCurrentPopup();
+  if (save && FForm.SaveEffect(FSaveName)) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+}
+
+// The saved effects to pick from; a double click or Load takes the one picked.
+void TSettingsWindow::DrawLoadDialog() {
+  ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Appearing);
+  ImGui::SetNextWindowSize(ImVec2(SettingsClientWidth, 0), ImGuiCond_Appearing);
+  if (!ImGui::BeginPopupModal(LoadDialogId, nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove)) return;
+  bool load = false;
+  if (FSavedNames.empty()) ImGui::TextUnformatted("No effect has been saved yet.");
+  if (ImGui::BeginListBox("##SavedForLoad", ImVec2(SettingsClientWidth - 16, 160))) {
+    for (int i = 0; i < static_cast<int>(FSavedNames.size()); ++i) {
+      if (ImGui::Selectable(FSavedNames[i].c_str(), i == FLoadChoice, ImGuiSelectableFlags_AllowDoubleClick)) {
+        FLoadChoice = i;
+        load |= ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+      }
+    }
+    ImGui::EndListBox();
+  }
+  load |= ImGui::Button("Load", ImVec2(80, 22));
+  ImGui::SameLine();
+  if (ImGui::Button("Cancel", ImVec2(80, 22))) ImGui::CloseCurrentPopup();
+  if (load && FLoadChoice >= 0 && FForm.LoadEffect(FSavedNames[FLoadChoice])) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+}

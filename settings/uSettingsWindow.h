@@ -4,15 +4,21 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "settings/uSettingsForm.h"
 
 inline constexpr const char* SettingsWindowTitle = "Effect settings";
 inline constexpr int SettingsClientWidth = 200;
-inline constexpr int SettingsClientHeight = 550;
+inline constexpr int SettingsClientHeight = 580;
 
-// The window's place when shown: 10 pixels right of the main window, 5 below its top.
-void SettingsWindowPlace(int MainLeft, int MainTop, int MainWidth, int& Left, int& Top);
+struct TScreenRect {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+// The window's place beside the main window: 10 pixels right of it, 5 below its top; moved
+// left and up as far as needed to stay on Display (the usable part of the main window's
+// display; an empty one is not looked at).
+void SettingsWindowPlace(const TScreenRect& Main, const TScreenRect& Display, int& Left, int& Top);
 
 // The light look of a small tool window (grey background, pale tooltips, a small
 // proportional font); call once after creating the window's ImGui context, before its first
@@ -38,7 +44,13 @@ class TSettingsWindow {
   void DrawDemoGroup();
   void DrawSpecialDemo();
   void DemoBtClick();
+  void DrawEffectFiles();
+  void DrawSaveDialog();
+  void DrawLoadDialog();
 
   TSettingsForm& FForm;
   float FDialogColor[3] = {0, 0, 0};  // the colour chooser's working colour
+  std::vector<std::string> FSavedNames;  // read when a dialog of the saved effects opens
+  std::string FSaveName;                 // the save dialog's name field
+  int FLoadChoice = -1;                  // the load dialog's pick, -1 for none
 };

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -35,7 +36,12 @@ struct CommandFixture : ::testing::Test {
       .ShowMoreProducts = [this] { Calls.push_back("more"); },
       .ToggleLight = [this](uint8_t Slot) { Calls.push_back("light" + std::to_string(Slot)); },
       .ToggleWireFrame = [this] { Calls.push_back("wire"); },
+      .ClearEffect = [this] { Calls.push_back("clear"); },
+      .ToggleFullScreen = [this] { Calls.push_back("full"); },
+      .Screenshot = [this] { Calls.push_back("shot"); },
+      .Notice = [this](const std::string& Text) { Notices.push_back(Text); },
   };
+  std::vector<std::string> Notices;
   TMsgBoxHandler OldBox = SetMessageBoxHandler([this](const std::string&, const std::string& Text, TMsgIcon) {
     Calls.push_back("box: " + Text);
   });
@@ -58,7 +64,8 @@ TEST(Commands, KeyTable) {
       {'L', TCommand::SwitchCameraLight}, {'O', TCommand::StepOnce},     {'P', TCommand::SwitchPause},
       {'R', TCommand::ResetCamera},     {'W', TCommand::SwitchWireFrame}, {VK_F4, TCommand::LoadRoute},
       {VK_F5, TCommand::PlayRoute},     {VK_F6, TCommand::PauseRoute},   {VK_F7, TCommand::ShowRoute},
-      {VK_F8, TCommand::AddRoutePoint}, {VK_UP, TCommand::None},         {'A', TCommand::None},
+      {VK_F8, TCommand::AddRoutePoint}, {VK_DELETE, TCommand::ClearEffect}, {VK_F11, TCommand::FullScreen},
+      {VK_F12, TCommand::Screenshot},   {VK_UP, TCommand::None},         {'A', TCommand::None},
       {0, TCommand::None}};
   for (auto [key, command] : table) EXPECT_EQ(CommandForKey(key), command) << key;
 }
@@ -76,8 +83,11 @@ TEST_F(CommandFixture, PlayOnlyWhileNoEffectRuns) {
 }
 
 TEST_F(CommandFixture, HooksForWindowsAndOpenGL) {
-  for (TKey k : {TKey(VK_HOME), TKey(VK_F2), TKey(VK_F1), TKey(VK_F3), TKey('K'), TKey('L'), TKey('W')}) Key(k);
-  EXPECT_EQ(Calls, (std::vector<std::string>{"about", "about", "help", "more", "light0", "light1", "wire"}));
+  for (TKey k : {TKey(VK_HOME), TKey(VK_F2), TKey(VK_F1), TKey(VK_F3), TKey('K'), TKey('L'), TKey('W'),
+                 TKey(VK_DELETE), TKey(VK_F11), TKey(VK_F12)})
+    Key(k);
+  EXPECT_EQ(Calls, (std::vector<std::string>{"about", "about", "help", "more", "light0", "light1", "wire", "clear",
+                                             "full", "shot"}));
 }
 
 TEST_F(CommandFixture, ArrowKeysReachTheCameraFirst) {
@@ -135,15 +145,54 @@ TEST_F(CommandFixture, RouteKeys) {
   Key(VK_F4);  // the file exists now: loaded as it is, 19 checkpoints
   EXPECT_EQ(Camera.Route->size(), 19u);
   EXPECT_EQ(Camera.Route->back().Name, "19");
+  EXPECT_EQ(Notices, (std::vector<std::string>{"Route file written: " + RouteFile, "Route loaded: 18 checkpoints",
+                                               "Checkpoint 19 added to " + RouteFile, "Route loaded: 19 checkpoints"}));
 }
 
-TEST(Overlay, HelpTextHasItsThirtyTwoLines) {
+TEST_F(CommandFixture, RouteFailuresGiveNoNotice) {
+  std::ofstream(RouteFile) << "not a route line\n";
+  Key(VK_F4);
+  EXPECT_FALSE(Camera.RouteLoaded);
+  const std::string folder = RouteFile + ".d";
+  Target.RouteFile = folder + "/Route.txt";  // its folder is missing: the file cannot be written
+  Key(VK_F8);
+  EXPECT_EQ(Calls.size(), 2u);  // both errors shown
+  EXPECT_TRUE(Notices.empty());
+}
+
+TEST_F(CommandFixture, JoystickAskedForWithNoneFound) {
+  Camera.Joy.Error = true;  // as the start leaves it with no joystick plugged in
+  Key('J');
+  EXPECT_TRUE(Camera.Joy.Enabled);
+  Key('J');  // switching it off says nothing
+  EXPECT_FALSE(Camera.Joy.Enabled);
+  Camera.Joy.Error = false;
+  SetJoystick(Target, true);
+  EXPECT_EQ(Notices, std::vector<std::string>{"No joystick found"});
+}
+
+// The help panel and the README's controls table name every key of the command table.
+TEST(Overlay, HelpAndReadmeNameEveryCommandKey) {
   const std::string& text = HelpText();
-  size_t lines = 1;
-  for (size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2)) ++lines;
-  EXPECT_EQ(lines, 32u);
-  EXPECT_TRUE(text.starts_with("Supported controls: Keyboard, Mouse and Joystick (optional).\r\n\r\n- KEYBOARD:"));
-  EXPECT_TRUE(text.ends_with("Throttle (Z): controls the forward speed.\r\nPoint of vision (POV): controls the hading and tilt."));
+  std::ifstream readmeFile(std::string(SPARKFALL_SOURCE_DIR) + "/README.md");
+  std::string line, keys;
+  bool inControls = false;
+  while (std::getline(readmeFile, line)) {
+    if (line.starts_with("## ")) inControls = line == "## Controls";
+    if (inControls && line.starts_with("| ")) keys += line.substr(0, line.find('|', 2)) + "|";  // the Input column
+  }
+  ASSERT_FALSE(keys.empty());
+  for (const TCommandKey& k : CommandKeys()) {
+    EXPECT_NE(text.find(std::string("< ") + k.Name + " >"), std::string::npos) << k.Name;
+    const std::string name = k.Name;
+    bool listed = false;
+    for (size_t p = keys.find(name); p != std::string::npos && !listed; p = keys.find(name, p + 1))
+      listed = !std::isalnum(static_cast<unsigned char>(keys[p - 1])) &&
+               !std::isalnum(static_cast<unsigned char>(keys[p + name.size()]));
+    EXPECT_TRUE(listed) << k.Name << " is missing from the README's controls";
+  }
+  for (const char* misspelt : {"fontal", "hading", "route.txt"}) EXPECT_EQ(text.find(misspelt), std::string::npos);
+  EXPECT_NE(text.find("(Route.txt)"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,219 @@
+#include "settings/uEffectFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "core/Support.h"
+#include "platform/uFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using TTextField = std::string TSettingsFields::*;
+
+struct TTextEntry {
+  const char* Name;
+  TTextField Field;
+};
+
+// The number fields in the order of the window.
+constexpr TTextEntry TextEntries[] = {
+    {"position_x", &TSettingsFields::PosXEdit}, {"position_y", &TSettingsFields::PosYEdit},
+    {"position_z", &TSettingsFields::PosZEdit}, {"yaw", &TSettingsFields::VelXEdit},
+    {"pitch", &TSettingsFields::VelYEdit},      {"magnitude", &TSettingsFields::VelZEdit},
+    {"expansion", &TSettingsFields::ExpansionEdit}, {"number", &TSettingsFields::NumberEdit},
+    {"life", &TSettingsFields::LifeEdit},       {"size", &TSettingsFields::SizeEdit},
+};
+
+constexpr const char* TypeName = "type";
+constexpr const char* ModeName = "expansion_mode";
+constexpr const char* BounceName = "bounce";
+constexpr const char* GripName = "grip";
+constexpr const char* ColorName = "color";
+
+std::string Trim(const std::string& S) {
+  const auto first = S.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return S.substr(first, S.find_last_not_of(" \t") - first + 1);
+}
+
+// A piece of the file quoted in a message: short, so that junk cannot flood the box.
+std::string Quoted(const std::string& S) {
+  constexpr size_t Shown = 40;
+  return "'" + (S.size() > Shown ? S.substr(0, Shown) + "..." : S) + "'";
+}
+
+// One of two words, setting a pair of radio buttons.
+void ReadChoice(const std::string& Value, const char* First, const char* Second, bool& FirstOn, bool& SecondOn) {
+  if (Value != First && Value != Second)
+    throw EConvertError(Quoted(Value) + " is neither '" + First + "' nor '" + Second + "'");
+  FirstOn = Value == First;
+  SecondOn = !FirstOn;
+}
+
+void ReadTrack(const std::string& Name, const std::string& Value, TTrackBar& Track) {
+  const int32_t v = StrToInt(Value);
+  if (v < Track.Min || v > Track.Max)
+    throw EConvertError(Quoted(Value) + " is not a valid " + Name + " factor (" + std::to_string(Track.Min) +
+                        " to " + std::to_string(Track.Max) + ")");
+  Track.SetPosition(v);
+}
+
+// "255, 255, 128": red, green and blue, 0 to 255 each.
+uint32_t ReadColor(const std::string& Value) {
+  uint32_t color = 0;
+  std::string rest = Value;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const size_t comma = rest.find(',');
+    if ((comma == std::string::npos) != (shift == 16)) break;
+    const std::string part = rest.substr(0, comma);
+    rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    const int32_t c = StrToInt(part);
+    if (c < 0 || c > 255) break;
+    color |= static_cast<uint32_t>(c) << shift;
+    if (shift == 16) return color;
+  }
+  throw EConvertError(Quoted(Value) + " is not a valid colour (red, green, blue: 0 to 255 each)");
+}
+
+std::string ColorText(uint32_t Color) {
+  return std::to_string(Color & 0xFF) + ", " + std::to_string(Color >> 8 & 0xFF) + ", " +
+         std::to_string(Color >> 16 & 0xFF);
+}
+
+// The names a file sets, each once.
+constexpr size_t EntryCount = std::size(TextEntries) + 5;
+
+void ReadEntry(const std::string& Name, const std::string& Value, TSettingsFields& F) {
+  for (const TTextEntry& e : TextEntries)
+    if (Name == e.Name) {
+      F.*e.Field = Value;
+      return;
+    }
+  if (Name == TypeName)
+    ReadChoice(Value, "explosion", "fountain", F.ExplosionRadio, F.FountainRadio);
+  else if (Name == ModeName)
+    ReadChoice(Value, "random", "homogeneous", F.RandomRadio, F.HomogenRadio);
+  else if (Name == BounceName)
+    ReadTrack(Name, Value, F.BounceTrack);
+  else if (Name == GripName)
+    ReadTrack(Name, Value, F.GripTrack);
+  else if (Name == ColorName)
+    F.ColorShape = ReadColor(Value);
+  else
+    throw EConvertError(Quoted(Name) + " is not a setting of an effect");
+}
+
+std::vector<std::string> SplitLines(const std::string& Text) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+
+void CheckName(const std::string& Name) {
+  const std::string error = EffectNameError(Name);
+  if (!error.empty()) throw EFileError(error);
+}
+
+}  // namespace
+
+std::string EffectFileText(const TSettingsFields& Fields) {
+  ReadEffectDef(Fields);  // what Play would refuse is not saved either
+  std::string text = std::string(TypeName) + " = " + (Fields.ExplosionRadio ? "explosion" : "fountain") + "\n";
+  for (const TTextEntry& e : TextEntries) {
+    text += std::string(e.Name) + " = " + FixDecimalSeparator(Trim(Fields.*e.Field)) + "\n";
+    if (e.Field == &TSettingsFields::VelZEdit)
+      text += std::string(ModeName) + " = " + (Fields.HomogenRadio ? "homogeneous" : "random") + "\n";
+  }
+  text += std::string(BounceName) + " = " + std::to_string(Fields.BounceTrack.Position) + "\n";
+  text += std::string(GripName) + " = " + std::to_string(Fields.GripTrack.Position) + "\n";
+  text += std::string(ColorName) + " = " + ColorText(Fields.ColorShape) + "\n";
+  return text;
+}
+
+TSettingsFields ReadEffectFileText(const std::string& Text, const TSettingsFields& Fields) {
+  TSettingsFields f = Fields;
+  std::vector<std::string> seen;
+  int lineNo = 0;
+  for (const std::string& raw : SplitLines(Text)) {
+    ++lineNo;
+    const std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos)
+      throw EConvertError("Line " + std::to_string(lineNo) + " of the effect file is not a 'name = value' line: " +
+                          Quoted(line));
+    const std::string name = Trim(line.substr(0, eq));
+    if (std::find(seen.begin(), seen.end(), name) != seen.end())
+      throw EConvertError(Quoted(name) + " is set twice in the effect file");
+    ReadEntry(name, Trim(line.substr(eq + 1)), f);
+    seen.push_back(name);
+  }
+  if (seen.size() != EntryCount) throw EConvertError("The effect file does not set every value of an effect");
+  ReadEffectDef(f);  // the number fields, with the very errors of Play
+  return f;
+}
+
+std::string EffectNameError(const std::string& Name) {
+  if (Name.empty()) return "Type a name for the effect.";
+  if (Name.size() > MaxEffectNameLength)
+    return "An effect name has at most " + std::to_string(MaxEffectNameLength) + " characters.";
+  const bool control = std::any_of(Name.begin(), Name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (control || Name.find_first_of("/\\:*?\"<>|") != std::string::npos)
+    return "An effect name may not contain / \\ : * ? \" < > | or control characters.";
+  if (Name.front() == '.') return "An effect name may not start with a dot.";
+  if (Name.front() == ' ' || Name.back() == ' ') return "An effect name may not start or end with a blank.";
+  return {};
+}
+
+std::vector<std::string> SavedEffects(const std::string& Folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  const std::string ext = EffectFileExt;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Folder, ec)) {
+    const std::string file = entry.path().filename().string();
+    if (file.size() <= ext.size() || file.compare(file.size() - ext.size(), ext.size(), ext) != 0) continue;
+    const std::string name = file.substr(0, file.size() - ext.size());
+    if (EffectNameError(name).empty() && entry.is_regular_file(ec)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void SaveEffectFile(const std::string& Folder, const std::string& Name, const TSettingsFields& Fields) {
+  CheckName(Name);
+  const std::string text = EffectFileText(Fields);
+  std::error_code ec;
+  fs::create_directory(Folder, ec);
+  if (ec) throw EFileError("The folder " + Folder + " cannot be created: " + ec.message());
+  WriteFileAtomic(Folder + Name + EffectFileExt, text);
+}
+
+TSettingsFields LoadEffectFile(const std::string& Folder, const std::string& Name, const TSettingsFields& Fields) {
+  CheckName(Name);
+  const std::string path = Folder + Name + EffectFileExt;
+  std::error_code ec;
+  // Only a regular file is opened: a pipe or a device could block or never end.
+  if (!fs::is_regular_file(path, ec)) throw EFileError("The effect file " + path + " cannot be read.");
+  std::ifstream in(path, std::ios::binary);
+  std::string text(MaxEffectFileBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad() || (!in && !in.eof())) throw EFileError("The effect file " + path + " cannot be read.");
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > MaxEffectFileBytes) throw EFileError("The effect file " + path + " is too large to be an effect.");
+  return ReadEffectFileText(text, Fields);
+}
