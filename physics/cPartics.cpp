@@ -296,7 +296,12 @@ bool cParticMan::CopyForDrawing() {
   if (Store.Empty()) return false;
   const size_t count = Store.Count();
   grow(count);
-  DrawSize = MaxParSize * static_cast<float>(Store.Def[0].Size);  // one size for the effect
+  DrawSize = MaxParSize * static_cast<float>(Store.OwnDef(0).Size);  // one size for the effect
+  // While the Def is shared, a particle's colour is one of a few, worked out once.
+  TGlColor shared[ccFaded + FadeSpan];
+  if (Store.DefShared())
+    for (int code = 0; code < ccFaded + FadeSpan; ++code)
+      shared[code] = ColourOf(Store.SharedDef().Color, static_cast<uint8_t>(code));
   const uint16_t* life = Store.Life.data();
   const double *x = Store.Move[mcPosX].data(), *y = Store.Move[mcPosY].data(),
                *z = Store.Move[mcPosZ].data();
@@ -305,7 +310,7 @@ bool cParticMan::CopyForDrawing() {
   size_t shown = 0;
   for (size_t i = 0; i < count; ++i) {
     if (life[i] == 0) continue;  // dead, waiting for the purge
-    const TGlColor& c = Store.Def[i].Color;
+    const TGlColor c = Store.DefShared() ? shared[Store.Colour[i]] : Store.ColourAt(i);
     pos[3 * shown] = static_cast<float>(x[i]);
     pos[3 * shown + 1] = static_cast<float>(y[i]);
     pos[3 * shown + 2] = static_cast<float>(z[i]);
