@@ -255,8 +255,9 @@ void cPartStore::Clear() {
 
 void cPartStore::SetStepDt(double Dt) {
   if (Dt == FStepDt) return;
-  // Set stores what Get derives with the old length (and wakes a dormant particle).
-  for (size_t i = 0; i < Count(); ++i)
+  // Set stores what Get derives with the old length (and wakes a dormant particle). Before the
+  // first step nothing derives from it: a burst's first tick need not walk a million particles.
+  for (size_t i = 0; FStepDt != 0 && i < Count(); ++i)
     if (StepFrom[i] == spBakSpd || Dormant[i]) Set(i, Get(i));
   FStepDt = Dt;
 }
@@ -278,7 +279,8 @@ void cPartStore::Wake(size_t I) {
 }
 
 void cPartStore::WakeAll() {
-  for (size_t i = 0; i < Count(); ++i) Wake(i);
+  for (size_t i = 0; i < Count(); ++i)
+    if (Dormant[i]) Wake(i);
 }
 
 size_t cPartStore::DormantCount() const {
