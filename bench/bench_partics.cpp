@@ -5,11 +5,21 @@
 // Each timed tick is measured alone; the counter ns_per_pt is the median over the ticks
 // divided by N. rest_share says how many particles lay still (zero speed) when timing began,
 // dormant_share how many of all were dormant (their tick only counts their life down).
+//
+// The header names the processor and the instruction set the stepping ran with: the widest
+// the processor has, or the one SPARKFALL_STEP_ISA names (baseline, avx2, avx512).
 #include <benchmark/benchmark.h>
+#include <cpuid.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,6 +48,52 @@ const cPlaneMan& Room() {
   return planes;
 }
 
+// The processor's own name (its brand string), as it reports it.
+std::string ProcessorName() {
+  unsigned regs[12] = {};
+  for (unsigned leaf = 0; leaf < 3; ++leaf)
+    if (!__get_cpuid(0x80000002 + leaf, &regs[4 * leaf], &regs[4 * leaf + 1], &regs[4 * leaf + 2],
+                     &regs[4 * leaf + 3]))
+      return "unknown";
+  char name[sizeof regs + 1] = {};
+  std::memcpy(name, regs, sizeof regs);
+  std::string s = name;
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
+}
+
+TStepIsa BenchIsa() {
+  static const TStepIsa isa = [] {
+    const char* asked = std::getenv("SPARKFALL_STEP_ISA");
+    if (!asked) return BestStepIsa();
+    for (auto [name, isa] : {std::pair{"baseline", isaBaseline}, {"avx2", isaAvx2}, {"avx512", isaAvx512}})
+      if (std::strcmp(asked, name) == 0) return isa;
+    throw std::runtime_error("SPARKFALL_STEP_ISA: baseline, avx2 or avx512");
+  }();
+  return isa;
+}
+
+const char* IsaName(TStepIsa Isa) {
+  switch (Isa) {
+    case isaAvx512: return "AVX-512";
+    case isaAvx2: return "AVX2";
+    default: return "baseline";
+  }
+}
+
+// Refuses to time an instruction set the processor lacks: the figures would be another's.
+std::unique_ptr<cParticMan> Manager() {
+  auto pm = std::make_unique<cParticMan>(Room());
+  if (!pm->SetStepIsa(BenchIsa())) throw std::runtime_error("this processor lacks the instruction set asked for");
+  return pm;
+}
+
+[[maybe_unused]] const bool Described = [] {
+  benchmark::AddCustomContext("processor", ProcessorName());
+  benchmark::AddCustomContext("step_isa", IsaName(BenchIsa()));
+  return true;
+}();
+
 // Demonstration preset 2 (a burst standing still beside the cube) scaled to N particles.
 TEffDef Burst(float N) {
   TEffDef e;
@@ -57,7 +113,7 @@ TEffDef Burst(float N) {
 // A burst of N stepped through Ticks (on two threads: results do not depend on it).
 std::unique_ptr<cParticMan> Warmed(size_t N, int Ticks) {
   RandomSeed(1);
-  auto pm = std::make_unique<cParticMan>(Room());
+  auto pm = Manager();
   pm->SetStepThreads(2);
   pm->CreateEffect(Burst(static_cast<float>(N)));
   for (int i = 0; i < Ticks; ++i) pm->Update();
@@ -117,7 +173,7 @@ void BM_BurstFirstTick(benchmark::State& State) {
   std::vector<double> ms;
   for (auto _ : State) {
     RandomSeed(1);
-    auto pm = std::make_unique<cParticMan>(Room());
+    auto pm = Manager();
     pm->CreateEffect(Burst(n));
     const auto t0 = std::chrono::steady_clock::now();
     pm->Update();
@@ -127,6 +183,26 @@ void BM_BurstFirstTick(benchmark::State& State) {
   }
   State.counters["first_ms"] = ms.front();
   State.counters["median_ms"] = Median(ms);
+}
+long ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * sysconf(_SC_PAGE_SIZE);
+}
+
+// Memory a burst of N costs once it has flown FlightTimed + FlightTicks ticks and been copied
+// for drawing: the growth of the resident size, per particle (resident_B_per_pt).
+void BM_Memory(benchmark::State& State) {
+  const auto n = static_cast<size_t>(State.range(0));
+  for (auto _ : State) {
+    const long before = ResidentBytes();
+    const auto pm = Warmed(n, FlightTicks + FlightTimed);
+    pm->CopyForDrawing();
+    State.counters["resident_B_per_pt"] = double(ResidentBytes() - before) / double(n);
+  }
 }
 }  // namespace
 
@@ -142,3 +218,4 @@ BENCHMARK(BM_Tick)->Name("BM_TickAtRest")->Apply(TickArgs<RestTicks>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstFirstTick)->RangeMultiplier(10)->Range(1000, 1000000)->Iterations(7)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -131,9 +131,10 @@ void cPartStepper::ComeToRest(size_t I, TVertex Hit, double Stp) {
 
 void cPartStepper::ColourAtRest(size_t I) {
   // Only the fading alpha can change the colour of a particle that already has it.
-  if (Store.RestColoured[I] && Store.Life[I] >= FadeSpan) return;
-  TakeRestColor(Store.Def[I].Color, Store.Life[I]);
-  Store.RestColoured[I] = 1;
+  uint8_t& code = Store.Colour[I];
+  const uint16_t life = Store.Life[I];
+  if (code != ccOwn && life >= FadeSpan) return;
+  code = static_cast<uint8_t>(life < FadeSpan ? ccFaded + life : ccRest);
 }
 
 // The next two ticks start from this rest: the wake step (zero speed is the first known

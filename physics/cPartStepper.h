@@ -45,7 +45,7 @@ class cPartStepper {
   // comes to rest, and stores what it is left with. Best < 0: no crossing.
   void StoreBounce(size_t I, TBounceFactors Factors, TMoveInfo& M, int Best, double T, TVertex Hit);
   void ComeToRest(size_t I, TVertex Hit, double Stp);
-  // Gives particle I, come to rest, the rest colour; its Def is fetched only if that changes it.
+  // Gives particle I, come to rest, the rest colour (its colour code: TakeRestColor's result).
   void ColourAtRest(size_t I);
   // Whether particle I, coming to rest at Hit on this tick, will do so again and again.
   bool RestRepeats(size_t I, TVertex Hit) const;

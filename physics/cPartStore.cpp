@@ -1,5 +1,7 @@
 #include "physics/cPartStore.h"
 
+#include "physics/cPlanes.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -40,9 +42,15 @@ void KeepLive(TBigArray<T>& Items, size_t First, size_t Count, A Alive, C Copy) 
 
 }  // namespace
 
+TGlColor ColourOf(TGlColor Own, uint8_t Code) {
+  if (Code != ccOwn) TakeRestColor(Own, Code == ccRest ? uint16_t{FadeSpan} : uint16_t(Code - ccFaded));
+  return Own;
+}
+
 TParticle cPartStore::Get(size_t I) const {
   TParticle p;
-  p.Def = Def[I];
+  p.Def = OwnDef(I);
+  p.Def.Color = ColourAt(I);
   p.Move.Life = Life[I];
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) SetComp(p.Move, c, Move[c][I]);
@@ -76,15 +84,14 @@ TParticle cPartStore::Get(size_t I) const {
 }
 
 void cPartStore::Set(size_t I, const TParticle& P) {
-  AdmitFactors(P.Def);
-  Def[I] = P.Def;
+  Colour[I] = AdmitDef(P.Def);
+  if (!FDefShared) Def[I] = P.Def;
   Life[I] = P.Move.Life;
   AdmitAccel(P.Move.Accel);
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) Move[c][I] = Comp(P.Move, c);
   Stored[I] = {P.Move.Dir.X, P.Move.Dir.Y, P.Move.Dir.Z, P.Move.Stp};
   StepFrom[I] = spStored;
-  RestColoured[I] = 0;
   Dormant[I] = 0;
 }
 
@@ -104,8 +111,9 @@ void cPartStore::PutAtRest(size_t I, TVertex Hit, double Stp) {
 }
 
 size_t cPartStore::Capacity() const {
-  size_t least = std::min({Life.capacity(), Def.capacity(), StepFrom.capacity(), RestColoured.capacity(),
-                           Stored.capacity(), Dormant.capacity()});
+  size_t least = std::min({Life.capacity(), StepFrom.capacity(), Colour.capacity(), Stored.capacity(),
+                           Dormant.capacity()});
+  if (!FDefShared) least = std::min(least, Def.capacity());
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) least = std::min(least, Move[c].capacity());
   return least;
@@ -118,9 +126,9 @@ void cPartStore::Reserve(size_t N) {
   // Each vector keeps its contents if its own reservation fails, so a failure part way
   // leaves some arrays larger, never a particle lost.
   Life.reserve(room);
-  Def.reserve(room);
+  if (!FDefShared) Def.reserve(room);
   StepFrom.reserve(room);
-  RestColoured.reserve(room);
+  Colour.reserve(room);
   Stored.reserve(room);
   Dormant.reserve(room);
   for (int c = 0; c < mcCount; ++c)
@@ -135,10 +143,11 @@ std::pair<void*, size_t> Room(TBigArray<T>& Items, size_t N) {
 }  // namespace
 
 std::vector<std::pair<void*, size_t>> cPartStore::NextSlots(size_t N) {
-  // The stored steps too: the first bounces write them, within the burst's first ticks.
-  std::vector<std::pair<void*, size_t>> slots{Room(Life, N), Room(Def, N), Room(StepFrom, N),
-                                              Room(RestColoured, N), Room(Stored, N),
+  // Not the stored steps: only bounces write them, the first some 50 ticks after a burst, and
+  // preparing them would take a quarter of the burst's memory on its first tick.
+  std::vector<std::pair<void*, size_t>> slots{Room(Life, N), Room(StepFrom, N), Room(Colour, N),
                                               Room(Dormant, N)};
+  if (!FDefShared) slots.push_back(Room(Def, N));
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) slots.push_back(Room(Move[c], N));
   return slots;
@@ -148,14 +157,15 @@ size_t cPartStore::Grow(size_t N, const TParticle& Born) {
   if (Empty()) {
     FAccelShared = true, FSharedAccel = Born.Move.Accel;
     FFactorsShared = true, FSharedFactors = {Born.Def.BounceFactor, Born.Def.GripFactor};
+    FDefShared = true, FSharedDef = Born.Def;
   }
   AdmitAccel(Born.Move.Accel);
-  AdmitFactors(Born.Def);
+  FBornCode = AdmitDef(Born.Def);
   const size_t at = Count();
-  Def.resize(at + N);
+  if (!FDefShared) Def.resize(at + N);
   Life.resize(at + N);
   StepFrom.resize(at + N);
-  RestColoured.resize(at + N);
+  Colour.resize(at + N);
   Stored.resize(at + N);
   Dormant.resize(at + N);
   for (int c = 0; c < mcCount; ++c)
@@ -165,10 +175,10 @@ size_t cPartStore::Grow(size_t N, const TParticle& Born) {
 
 void cPartStore::FillBorn(size_t At, const TParticle& Born, const TVertex* Speeds, size_t N) {
   // Array after array, each a plain run of stores the compiler can widen.
-  std::fill_n(Def.data() + At, N, Born.Def);
+  if (!FDefShared) std::fill_n(Def.data() + At, N, Born.Def);
   std::fill_n(Life.data() + At, N, Born.Move.Life);
   std::fill_n(StepFrom.data() + At, N, spSpeed);
-  std::fill_n(RestColoured.data() + At, N, uint8_t{0});
+  std::fill_n(Colour.data() + At, N, FBornCode);
   std::fill_n(Dormant.data() + At, N, uint8_t{0});
   const TMoveInfo& m = Born.Move;
   for (int c : {mcPosX, mcPosY, mcPosZ, mcAccelX, mcAccelY, mcAccelZ})
@@ -194,13 +204,13 @@ void cPartStore::RemoveDead() {
   const auto alive = [this](size_t i) { return Life[i] > 0; };
   const auto all = [](size_t) { return true; };
   const auto stored = [this](size_t i) { return StepFrom[i] == spStored; };
-  KeepLive(Def, first, live, alive, all);
+  if (!FDefShared) KeepLive(Def, first, live, alive, all);
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) KeepLive(Move[c], first, live, alive, all);
   // Steps not stored were never written: their slots move along, their contents do not.
   KeepLive(Stored, first, live, alive, stored);
   KeepLive(StepFrom, first, live, alive, all);  // after the stored steps: they read it
-  KeepLive(RestColoured, first, live, alive, all);
+  KeepLive(Colour, first, live, alive, all);
   KeepLive(Dormant, first, live, alive, all);
   KeepLive(Life, first, live, alive, all);     // last: the others read it
 }
@@ -215,27 +225,39 @@ void cPartStore::AdmitAccel(TVertex Accel) {
   FAccelShared = false;
 }
 
-void cPartStore::AdmitFactors(const TDefInfo& D) {
-  const TBounceFactors f{D.BounceFactor, D.GripFactor};
-  if (std::memcmp(&f, &FSharedFactors, sizeof f) != 0) FFactorsShared = false;
+uint8_t cPartStore::AdmitDef(const TDefInfo& D) {
+  const auto same = [](const auto& A, const auto& B) { return std::memcmp(&A, &B, sizeof A) == 0; };
+  const bool sameFactors = same(TBounceFactors{D.BounceFactor, D.GripFactor}, FSharedFactors);
+  if (FDefShared && sameFactors && same(D.Size, FSharedDef.Size))
+    for (int code = ccOwn; code < ccFaded + FadeSpan; ++code)
+      if (same(D.Color, ColourOf(FSharedDef.Color, static_cast<uint8_t>(code)))) return static_cast<uint8_t>(code);
+  if (FDefShared) {
+    Def.reserve(Capacity());  // may throw: then nothing has changed
+    Def.assign(Count(), FSharedDef);
+    FDefShared = false;
+  }
+  FFactorsShared &= sameFactors;
+  return ccOwn;
 }
 
 void cPartStore::Clear() {
   Life.clear();
   Def.clear();
   StepFrom.clear();
-  RestColoured.clear();
+  Colour.clear();
   Stored.clear();
   Dormant.clear();
   for (auto& comp : Move) comp.clear();
   FAccelShared = true;
   FFactorsShared = true;
+  FDefShared = true;
 }
 
 void cPartStore::SetStepDt(double Dt) {
   if (Dt == FStepDt) return;
-  // Set stores what Get derives with the old length (and wakes a dormant particle).
-  for (size_t i = 0; i < Count(); ++i)
+  // Set stores what Get derives with the old length (and wakes a dormant particle). Before the
+  // first step nothing derives from it: a burst's first tick need not walk a million particles.
+  for (size_t i = 0; FStepDt != 0 && i < Count(); ++i)
     if (StepFrom[i] == spBakSpd || Dormant[i]) Set(i, Get(i));
   FStepDt = Dt;
 }
@@ -257,7 +279,8 @@ void cPartStore::Wake(size_t I) {
 }
 
 void cPartStore::WakeAll() {
-  for (size_t i = 0; i < Count(); ++i) Wake(i);
+  for (size_t i = 0; i < Count(); ++i)
+    if (Dormant[i]) Wake(i);
 }
 
 size_t cPartStore::DormantCount() const {

@@ -102,12 +102,25 @@ struct TBounceFactors {
   double Bounce, Grip;
 };
 
+// How a stored particle's colour stands against the colour of its Def as it was stored:
+// coming to rest gives it the rest colour's R, G and B (TakeRestColor), and from FadeSpan
+// ticks before its end on, an alpha that fades with the life it has left then. One byte
+// instead of the colour itself: the 52 colours a particle can have follow from its Def's.
+enum TColourCode : uint8_t {
+  ccOwn = 0,    // the Def's colour
+  ccRest = 1,   // the rest colour with the Def's alpha
+  ccFaded = 2,  // ccFaded + L: the rest colour with alpha L / FadeSpan (L < FadeSpan)
+};
+// The colour of code Code for a Def of colour Own.
+TGlColor ColourOf(TGlColor Own, uint8_t Code);
+
 template <class T>
 using TBigArray = std::vector<T, TBigAlloc<T>>;
 
 class cPartStore {
  public:
   // Bytes one stored particle takes.
+  // Bytes one stored particle takes at most (its Def only while Defs differ).
   static constexpr size_t BytesEach = mcCount * sizeof(double) + sizeof(TStoredStep) +
                                       sizeof(uint16_t) + 3 * sizeof(uint8_t) + sizeof(TDefInfo);
 
@@ -135,8 +148,8 @@ class cPartStore {
   std::vector<std::pair<void*, size_t>> NextSlots(size_t N);
   // Appends N slots for newborn particles like Born, and returns the first. Their contents
   // are undefined until FillBorn writes them, before the lock is released. Call Reserve(N)
-  // first; then only an acceleration unlike the stored particles' can make it allocate (and
-  // throw std::bad_alloc, the store unchanged).
+  // first; then only an acceleration or a Def unlike the stored particles' can make it
+  // allocate (and throw std::bad_alloc, the store unchanged).
   size_t Grow(size_t N, const TParticle& Born);
   // Writes the newborns At..At+N-1 of slots Grow made for Born, each like Born but with velocity
   // Speeds[k], and BakSpd, Dir and Stp of that velocity. Disjoint runs may be written from
@@ -174,6 +187,14 @@ class cPartStore {
   TBounceFactors Factors(size_t I) const {
     return FFactorsShared ? FSharedFactors : TBounceFactors{Def[I].BounceFactor, Def[I].GripFactor};
   }
+  // Whether every stored particle has the Def SharedDef (bit for bit, colour codes aside: as
+  // an effect gives all its particles): then the Def array stays empty, 40 bytes a particle
+  // less. Set of a different one fills it.
+  bool DefShared() const { return FDefShared; }
+  const TDefInfo& SharedDef() const { return FSharedDef; }
+  // Particle I's Def as it was stored (its colour before Colour's code).
+  const TDefInfo& OwnDef(size_t I) const { return FDefShared ? FSharedDef : Def[I]; }
+  TGlColor ColourAt(size_t I) const { return ColourOf(OwnDef(I).Color, Colour[I]); }
 
   // The arrays, for the stepping loop: all have Count() elements (those of the acceleration
   // none while it is shared).
@@ -181,11 +202,9 @@ class cPartStore {
   std::array<TBigArray<double>, mcCount> Move;
   TBigArray<TStoredStep> Stored;  // a value only where StepFrom is spStored
   TBigArray<TStepFrom> StepFrom;
-  // 1: Def.Color already holds the rest colour's R, G and B (TakeRestColor was applied and
-  // nothing set the particle since), so that a particle coming to rest again and again
-  // need not rewrite, and first fetch, its Def.
-  TBigArray<uint8_t> RestColoured;
-  TBigArray<TDefInfo> Def;  // its factors through Set and Grow only: see Factors
+  TBigArray<uint8_t> Colour;  // a TColourCode
+  // Empty while the Def is shared; its factors through Set and Grow only: see Factors.
+  TBigArray<TDefInfo> Def;
   // 0: stepped as usual; else dormant, 1 + the parity of the ticks on which it comes to rest.
   TBigArray<uint8_t> Dormant;
 
@@ -204,8 +223,10 @@ class cPartStore {
   bool Held(int C) const { return !FAccelShared || C < mcAccelX || C > mcAccelZ; }
   // Before storing a particle with acceleration Accel: fills the arrays if it is not the shared one.
   void AdmitAccel(TVertex Accel);
-  // Before storing a particle with Def D: its factors unlike the shared ones end the sharing.
-  void AdmitFactors(const TDefInfo& D);
+  // Before storing a particle with Def D: its factors unlike the shared ones end their
+  // sharing, and a Def unlike the shared one fills the Def array. Returns the colour code D is
+  // stored with.
+  uint8_t AdmitDef(const TDefInfo& D);
 
   double FStepDt = 0;
   uint64_t FTicks = 0;
@@ -214,4 +235,7 @@ class cPartStore {
   TVertex FSharedAccel;
   bool FFactorsShared = true;
   TBounceFactors FSharedFactors{};
+  bool FDefShared = true;
+  TDefInfo FSharedDef;
+  uint8_t FBornCode = ccOwn;  // the code of the newborns Grow made room for last
 };

@@ -326,7 +326,12 @@ bool cParticMan::CopyForDrawing() {
   if (Store.Empty()) return false;
   const size_t count = Store.Count();
   grow(count);
-  DrawSize = MaxParSize * static_cast<float>(Store.Def[0].Size);  // one size for the effect
+  DrawSize = MaxParSize * static_cast<float>(Store.OwnDef(0).Size);  // one size for the effect
+  // While the Def is shared, a particle's colour is one of a few, worked out once.
+  TGlColor shared[ccFaded + FadeSpan];
+  if (Store.DefShared())
+    for (int code = 0; code < ccFaded + FadeSpan; ++code)
+      shared[code] = ColourOf(Store.SharedDef().Color, static_cast<uint8_t>(code));
   const uint16_t* life = Store.Life.data();
   const double *x = Store.Move[mcPosX].data(), *y = Store.Move[mcPosY].data(),
                *z = Store.Move[mcPosZ].data();
@@ -340,7 +345,7 @@ bool cParticMan::CopyForDrawing() {
     if (life[i] == 0) continue;  // dead, waiting for the purge
     ++live;
     if (phase != 0) continue;
-    const TGlColor& c = Store.Def[i].Color;
+    const TGlColor c = Store.DefShared() ? shared[Store.Colour[i]] : Store.ColourAt(i);
     pos[3 * shown] = static_cast<float>(x[i]);
     pos[3 * shown + 1] = static_cast<float>(y[i]);
     pos[3 * shown + 2] = static_cast<float>(z[i]);

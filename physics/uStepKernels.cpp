@@ -3,8 +3,14 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "core/uTicks.h"
+
+// AVX2: 4 lanes, 4 chains. Measured on an AVX2-only processor with 1M in flight, one thread:
+// against the compiler's own one-vector loop about 15% less CPU time; 2 and 3 chains gained
+// less (measured on a loaded machine: a rough ranking, not a precise figure).
+using TWideAvx2 = TWideOf<4, 4>;
 
 namespace {
 // Forced inline: the stepping loop vectorises only when nothing in it is a call.
@@ -25,7 +31,7 @@ struct TStepOf {
   T Stp;
 };
 
-// The integrator, for one particle or (T = TWide) several side by side, with the acceleration
+// The integrator, for one particle or (T = a TWideOf) several side by side, with the acceleration
 // of each (A = T) or one for all (A = double). Shared by MoveParticle and the stepping loops,
 // so that all perform the same operations in the same order. Everything here is inline
 // (VecLength and VecNormalize written out, with their very arithmetic) so that a loop over it
@@ -96,28 +102,28 @@ SF_INLINE bool Age(uint16_t& Life, uint8_t Dormant, uint8_t& Moved) {
   return Moved;
 }
 
-// Integrates the first particles of R, all with the shared acceleration, a TWide at a time, as
+// Integrates the first particles of R, all with the shared acceleration, a W at a time, as
 // IntegrateRun does (with Aging, only those alive and awake), and returns how many it did (a
-// multiple of WideCount).
-template <bool Aging>
+// multiple of W::Count).
+template <class W, bool Aging>
 SF_INLINE size_t IntegrateWide(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
                                uint8_t* Moved, TVertex Shared, double Dt) {
   size_t k = 0;
-  for (; k + WideCount <= N; k += WideCount) {
-    bool go[WideCount];
-    for (size_t j = 0; j < WideCount; ++j) {
+  for (; k + W::Count <= N; k += W::Count) {
+    bool go[W::Count];
+    for (size_t j = 0; j < W::Count; ++j) {
       go[j] = !Aging || Age(Life[k + j], Dormant[k + j], Moved[k + j]);
       PutBakSpd(R.From[k + j], go[j]);
     }
-    const TLanes3<TWide> v{LoadWide(R.Sx + k), LoadWide(R.Sy + k), LoadWide(R.Sz + k)};
-    const TStepOf<TWide> s = Integrate(v, Lanes(Shared), Dt);
+    const TLanes3<W> v{LoadWide<W>(R.Sx + k), LoadWide<W>(R.Sy + k), LoadWide<W>(R.Sz + k)};
+    const TStepOf<W> s = Integrate(v, Lanes(Shared), Dt);
     // With Aging, a particle that does not move keeps every value.
-    const auto put = [keep = KeepWhere(go)](double* To, TWide New) {
-      StoreWide(To, Aging ? Pick(keep, New, LoadWide(To)) : New);
+    const auto put = [keep = KeepWhere<W>(go)](double* To, W New) {
+      StoreWide(To, Aging ? Pick(keep, New, LoadWide<W>(To)) : New);
     };
-    put(R.Px + k, LoadWide(R.Px + k) + s.D.X);
-    put(R.Py + k, LoadWide(R.Py + k) + s.D.Y);
-    put(R.Pz + k, LoadWide(R.Pz + k) + s.D.Z);
+    put(R.Px + k, LoadWide<W>(R.Px + k) + s.D.X);
+    put(R.Py + k, LoadWide<W>(R.Py + k) + s.D.Y);
+    put(R.Pz + k, LoadWide<W>(R.Pz + k) + s.D.Z);
     put(R.Bx + k, v.X), put(R.By + k, v.Y), put(R.Bz + k, v.Z);
     put(R.Sx + k, s.Speed.X), put(R.Sy + k, s.Speed.Y), put(R.Sz + k, s.Speed.Z);
     StoreWide(R.DirX + k, s.Dir.X), StoreWide(R.DirY + k, s.Dir.Y), StoreWide(R.DirZ + k, s.Dir.Z);
@@ -130,10 +136,10 @@ SF_INLINE size_t IntegrateWide(const TMoveRun& R, size_t N, uint16_t* Life, cons
 // the life of all alive and marking the moved in Moved), else all. Each component is a
 // contiguous array and every particle independent, so the compiler steps several particles
 // per instruction (with the pointers and constants in locals, which it knows no store
-// changes). Wide: built for AVX-512, where particles with the shared acceleration go a TWide
-// at a time first (the integrator alone then takes a third less time, the in-flight tick
-// 6-10% less).
-template <bool AccelShared, bool Aging, bool Wide>
+// changes). Wide (a TWideOf, or double for none): particles with the shared acceleration go
+// a Wide at a time first, so that the chains of divisions of several vectors overlap (with
+// AVX-512 the integrator alone then takes a third less time, the in-flight tick 6-10% less).
+template <bool AccelShared, bool Aging, class Wide>
 SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
                             uint8_t* Moved, TVertex Shared, double Dt) {
   double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *px = R.Px, *py = R.Py, *pz = R.Pz;
@@ -141,7 +147,8 @@ SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const u
   const double *ax = R.Ax, *ay = R.Ay, *az = R.Az;
   TStepFrom* from = R.From;
   size_t first = 0;
-  if constexpr (Wide && AccelShared) first = IntegrateWide<Aging>(R, N, Life, Dormant, Moved, Shared, Dt);
+  if constexpr (!std::is_same_v<Wide, double> && AccelShared)
+    first = IntegrateWide<Wide, Aging>(R, N, Life, Dormant, Moved, Shared, Dt);
 #pragma GCC ivdep
   for (size_t k = first; k < N; ++k) {
     const bool go = !Aging || Age(Life[k], Dormant[k], Moved[k]);
@@ -273,7 +280,7 @@ SF_INLINE void ScreenRun(const cPlaneMan& Planes, uint32_t Quads, const TMoveRun
 
 // Integrates and screens the particles marked in B.Unknown, copied side by side first, so
 // that no vector lane is spent on a particle already stepped.
-template <bool AccelShared, bool Wide>
+template <bool AccelShared, class Wide>
 SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double Dt,
                            const cPlaneMan& Planes, TStepBlock& B) {
   size_t m = 0;
@@ -308,7 +315,7 @@ SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double D
 // included (the lookup gives the integrator's own bits, so either way the result is the
 // same); one with at least half its particles dormant or dead steps its awake ones alone.
 // Built once per instruction set below.
-template <bool AccelShared, bool Wide>
+template <bool AccelShared, class Wide>
 SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const TKnownSteps& Known,
                                  size_t Begin, size_t End, size_t Awake, TStepBlock& B) {
   const size_t n = End - Begin;
@@ -416,7 +423,7 @@ SF_INLINE void BounceBatchBody(const cPlaneMan& Planes, TBounceBatch& X) {
 
 // The stepping kernels, built once per instruction set. Chosen by hand rather than by the
 // loader: a loader-time choice would run before the thread sanitizer's runtime is up.
-// Wide: whether the integrator may use TWide (only where one of its vectors is a register).
+// Wide: the TWideOf the integrator may use (one whose vector is a register), double for none.
 #define SF_STEP_KERNELS(Isa, Target, Wide)                                                       \
   Target void MoveAndScreen##Isa(cPartStore& S, const cPlaneMan& P, const TKnownSteps& K,        \
                                  size_t Begin, size_t End, size_t Awake, TStepBlock& B) {        \
@@ -428,9 +435,9 @@ SF_INLINE void BounceBatchBody(const cPlaneMan& Planes, TBounceBatch& X) {
     CrossAloneBody(S, P, Begin, B);                                                              \
   }                                                                                              \
   Target void BounceBatch##Isa(const cPlaneMan& P, TBounceBatch& X) { BounceBatchBody(P, X); }
-SF_STEP_KERNELS(Baseline, , false)
-SF_STEP_KERNELS(Avx2, __attribute__((target("avx2"))), false)
-SF_STEP_KERNELS(Avx512, __attribute__((target("avx512f"))), true)
+SF_STEP_KERNELS(Baseline, , double)
+SF_STEP_KERNELS(Avx2, __attribute__((target("avx2"))), TWideAvx2)
+SF_STEP_KERNELS(Avx512, __attribute__((target("avx512f"))), TWide)
 #undef SF_STEP_KERNELS
 
 }  // namespace
@@ -503,7 +510,7 @@ void PrefetchAwake(const cPartStore& S, size_t Begin, size_t End) {
     for (const auto& comp : S.Move)
       if (!comp.empty()) __builtin_prefetch(comp.data() + i, 1);
     __builtin_prefetch(S.StepFrom.data() + i, 1);
-    __builtin_prefetch(S.RestColoured.data() + i, 1);
+    __builtin_prefetch(S.Colour.data() + i, 1);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
@@ -430,5 +431,57 @@ TEST(PartDrawing, ThinningLeavesTheSimulationAlone) {
     ASSERT_EQ(drawn[i].Move.Life, plain[i].Move.Life);
     ASSERT_EQ(bits(drawn[i].Move.CurPos), bits(plain[i].Move.CurPos));
     ASSERT_EQ(bits(drawn[i].Move.Speed), bits(plain[i].Move.Speed));
+  }
+}
+
+// While every particle has the Def of the first newborns, the store keeps one Def and a colour
+// code each: a particle set with a colour that coming to rest could give it keeps the sharing,
+// any other difference (colour, size, factors) gives every particle its own Def, and each
+// particle still reads back the Def it was given.
+TEST(PartStore, DefSharedUntilOneDiffers) {
+  TDefInfo own;
+  own.Size = 1, own.BounceFactor = 0.5, own.GripFactor = 0.8, own.Color = {1, 1, 0.5f, 0.75f};
+  TGlColor faded = own.Color, rested = own.Color;
+  TakeRestColor(faded, 7);
+  TakeRestColor(rested, FadeSpan);
+  const auto with = [&own](auto Change) {
+    TDefInfo d = own;
+    Change(d);
+    return d;
+  };
+  struct TCase {
+    const char* What;
+    TDefInfo Def;
+    bool StaysShared;
+  };
+  const TCase cases[] = {
+      {"the same Def", own, true},
+      {"faded at rest", with([&](TDefInfo& D) { D.Color = faded; }), true},
+      {"at rest", with([&](TDefInfo& D) { D.Color = rested; }), true},
+      {"another colour", with([](TDefInfo& D) { D.Color.G = 0.25f; }), false},
+      {"another size", with([](TDefInfo& D) { D.Size = 2; }), false},
+      {"another bounce factor", with([](TDefInfo& D) { D.BounceFactor = 0.3; }), false},
+  };
+  const auto same = [](const TDefInfo& A, const TDefInfo& B) { return std::memcmp(&A, &B, sizeof A) == 0; };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    cPartStore s;
+    TParticle born;
+    born.Def = own;
+    born.Move.Life = 100;
+    const TVertex speeds[3]{};
+    s.Reserve(3);
+    s.FillBorn(s.Grow(3, born), born, speeds, 3);
+    TParticle p = s.Get(1);
+    p.Def = c.Def;
+    s.Set(1, p);
+    EXPECT_EQ(s.DefShared(), c.StaysShared);
+    EXPECT_TRUE(same(s.Get(0).Def, own));
+    EXPECT_TRUE(same(s.Get(1).Def, c.Def));
+    EXPECT_TRUE(same(s.Get(2).Def, own));
+    s.Life[0] = 0;  // the purge keeps each survivor's own Def
+    s.RemoveDead();
+    EXPECT_TRUE(same(s.Get(0).Def, c.Def));
+    EXPECT_TRUE(same(s.Get(1).Def, own));
   }
 }
