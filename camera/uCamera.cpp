@@ -220,7 +220,8 @@ void cCamera::DrawCameraModel() const {
 void cCamera::DrawRouteMarkers() const {
   Material(GL_SPECULAR, 1, 1, 1, 0.9f);
   glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 30);
-  for (size_t i = 0; i < Route->size(); ++i) {
+  const TVertex eye = FixedCam.load() ? Fixed.Src : Src;
+  for (const size_t i : RouteMarkersShown(*Route, eye, static_cast<size_t>(RoutePtr))) {
     const TRteInfo& c = (*Route)[i];
     glDisable(GL_LIGHTING);
     Segment(c.Src, c.Dst);

@@ -1,5 +1,8 @@
 #include "camera/uRoute.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "core/Support.h"
 
 namespace {
@@ -32,6 +35,28 @@ std::string FormatRouteLine(int Number, TVertex Src, TVertex Dst, double AngH, d
     line += FormatOneDecimal(v);
   }
   return line;
+}
+
+std::vector<size_t> RouteMarkersShown(const std::vector<TRteInfo>& Route, TVertex Eye,
+                                      size_t Current) {
+  std::vector<size_t> shown(Route.size());
+  std::iota(shown.begin(), shown.end(), size_t{0});
+  if (shown.size() <= MaxRouteMarkers) return shown;
+  auto distance = [&](size_t i) {
+    const TVertex p = Route[i].Src;
+    return (p.X - Eye.X) * (p.X - Eye.X) + (p.Y - Eye.Y) * (p.Y - Eye.Y) +
+           (p.Z - Eye.Z) * (p.Z - Eye.Z);
+  };
+  // The current checkpoint counts as the nearest of all; ties go to the earlier one.
+  auto nearer = [&](size_t a, size_t b) {
+    if ((a == Current) != (b == Current)) return a == Current;
+    const double da = distance(a), db = distance(b);
+    return da < db || (da == db && a < b);
+  };
+  std::nth_element(shown.begin(), shown.begin() + MaxRouteMarkers - 1, shown.end(), nearer);
+  shown.resize(MaxRouteMarkers);
+  std::sort(shown.begin(), shown.end());
+  return shown;
 }
 
 double RouteApproach(double m, double t) {

@@ -381,6 +381,28 @@ TEST(RouteLine, FormatAndParseAgree) {
   EXPECT_EQ(info.AngV, -8);
 }
 
+TEST(RouteLine, MarkersOfALongRouteAreTheNearestAndTheCurrentOne) {
+  std::vector<TRteInfo> route(MaxRoutePoints);
+  for (size_t i = 0; i < route.size(); ++i) route[i].Src = {static_cast<double>(i) * 10, 0, 0};
+  auto range = [](size_t From, size_t To) {
+    std::vector<size_t> r;
+    for (size_t i = From; i < To; ++i) r.push_back(i);
+    return r;
+  };
+  const std::vector<TRteInfo> shortRoute(route.begin(), route.begin() + MaxRouteMarkers);
+  EXPECT_EQ(RouteMarkersShown(shortRoute, {1e6, 0, 0}, 0), range(0, MaxRouteMarkers));
+  EXPECT_EQ(RouteMarkersShown(route, {-5, 0, 0}, 0), range(0, MaxRouteMarkers));
+  EXPECT_EQ(RouteMarkersShown(route, {1e6, 0, 0}, 0),  // the first is the current one
+            [&] { auto r = range(MaxRoutePoints - MaxRouteMarkers + 1, MaxRoutePoints);
+                  r.insert(r.begin(), 0);
+                  return r; }());
+  std::vector<size_t> nearStart = range(0, MaxRouteMarkers - 1);
+  nearStart.push_back(500);
+  EXPECT_EQ(RouteMarkersShown(route, {0, 0, 0}, 500), nearStart);
+  // Around the middle, at equal distances, the earlier checkpoint goes first.
+  EXPECT_EQ(RouteMarkersShown(route, {5000, 0, 0}, 99999), range(450, 550));
+}
+
 TEST(RouteLine, ApproachRuleMovesAtMostOneStep) {
   EXPECT_NEAR(RouteApproach(0, 5), 0.05, 1e-15);
   EXPECT_NEAR(RouteApproach(0, -5), -0.05, 1e-15);
