@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 // Where each TMoveComp lies inside a TMoveInfo.
@@ -230,6 +231,19 @@ void cPartStore::Clear() {
   for (auto& comp : Move) comp.clear();
   FAccelShared = true;
   FFactorsShared = true;
+}
+
+void cPartStore::Release() {
+  Clear();
+  const auto release = [](auto& Items) { std::remove_reference_t<decltype(Items)>().swap(Items); };
+  release(Life);
+  release(Def);
+  release(StepFrom);
+  release(RestColoured);
+  release(Stored);
+  release(Dormant);
+  for (auto& comp : Move) release(comp);
+  BigTrim();
 }
 
 void cPartStore::SetStepDt(double Dt) {
