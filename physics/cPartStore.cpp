@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 // Where each TMoveComp lies inside a TMoveInfo.
@@ -251,6 +252,19 @@ void cPartStore::Clear() {
   FAccelShared = true;
   FFactorsShared = true;
   FDefShared = true;
+}
+
+void cPartStore::Release() {
+  Clear();
+  const auto release = [](auto& Items) { std::remove_reference_t<decltype(Items)>().swap(Items); };
+  release(Life);
+  release(Def);
+  release(StepFrom);
+  release(RestColoured);
+  release(Stored);
+  release(Dormant);
+  for (auto& comp : Move) release(comp);
+  BigTrim();
 }
 
 void cPartStore::SetStepDt(double Dt) {

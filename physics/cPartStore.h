@@ -158,6 +158,9 @@ class cPartStore {
   // Drops every particle whose Life is 0, keeping the others in order.
   void RemoveDead();
   void Clear();
+  // Clear, and the arrays' memory handed back, to the system where it came from there: an
+  // effect of millions of particles must not keep its gigabytes once it is over.
+  void Release();
 
   // Counts a stepping tick, once it is over: the phase of the dormant particles' cycles.
   void CountTick() { ++FTicks; }

@@ -175,8 +175,11 @@ void cParticMan::StepParticles() {
   const size_t count = Store.Count();
   if (count == 0) {
     TRunState expected = rsWaiting;
-    if (Running.compare_exchange_strong(expected, rsCompleted, std::memory_order_acq_rel))
+    if (Running.compare_exchange_strong(expected, rsCompleted, std::memory_order_acq_rel)) {
+      std::vector<TSpeedDraws>().swap(Draws);
+      Store.Release();  // the drawing copy follows at the next frame (CopyForDrawing)
       Fire(OnEffCompleted);
+    }
     return;
   }
   Store.SetStepDt(TickInterval);
@@ -319,6 +322,10 @@ bool cParticMan::CopyForDrawing() {
   {
     std::lock_guard<std::mutex> hold(FCriticalSection1);
     room = std::min(Store.Capacity(), MaxLive);
+  }
+  if (room == 0) {  // the store holds no memory: no effect yet, or the last one released it
+    TBigArray<float>().swap(DrawPos);
+    TBigArray<float>().swap(DrawColor);
   }
   grow(room);
   std::lock_guard<std::mutex> hold(FCriticalSection1);

@@ -83,6 +83,7 @@ class cParticMan {
   // MaxLive bounds the particles stored at once; emission beyond it is refused and reported
   // through OnEffOutOfMemory.
   explicit cParticMan(const cPlaneMan& Planes, size_t MaxLive = DefaultParticleCap());
+  size_t LiveBound() const { return MaxLive; }  // the MaxLive it was made with
   virtual ~cParticMan();
   cParticMan(const cParticMan&) = delete;
   cParticMan& operator=(const cParticMan&) = delete;

@@ -1,5 +1,6 @@
 #include "physics/uBigArrays.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -42,6 +43,8 @@ void BigFree(void* P, size_t Bytes) {
   else
     munmap(P, Rounded(Bytes));
 }
+
+void BigTrim() { malloc_trim(0); }
 
 void BigPrefault(void* P, size_t Bytes) {
   const auto start = reinterpret_cast<uintptr_t>(P) & ~(PageSize - 1);

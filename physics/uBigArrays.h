@@ -18,6 +18,8 @@ constexpr size_t BigBlock = HugePage / 4;
 void* BigAllocate(size_t Bytes);
 // Bytes must be what the block was allocated with.
 void BigFree(void* P, size_t Bytes);
+// Hands the heap's free memory back to the system (big blocks go back as they are freed).
+void BigTrim();
 // Has the system back the pages of P..P+Bytes-1 with writable memory now, changing no byte of
 // it: the cost of the first writes (clearing fresh pages) moves to the calling thread, so
 // another thread can take it while this one computes what it will write. Advice only.

@@ -1,6 +1,7 @@
 #include "settings/uSettingsForm.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "core/Support.h"
@@ -32,26 +33,81 @@ TVertex VelocityOf(double Yaw, double Pitch, double Magn) {
                     Magn * std::sin(Pitch * DegFactor));
 }
 
+// Drag grows with the sum of the velocity's components, so its explicit step overshoots
+// first on the diagonals; past the bound the overshoot grows every tick until the speed
+// overflows. Below it every tick slows every particle, whatever its direction (and a bounce
+// never speeds one up), so the speed can only fall.
+void CheckStartSpeed(double Speed) {
+  const double bound = MaxStartSpeed();
+  if (Speed > bound)
+    throw EConvertError("The magnitude plus half the particle expansion must be at most " + FormatOneDecimal(bound) +
+                        ": faster particles cannot be simulated.");
+}
+
+std::string WholeNumber(double Value) {
+  char buf[400];  // room for the longest double written out
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, 0).ptr);
+}
+
+// The particles an effect keeps alive at once: an explosion's burst, or a fountain's
+// particles of one tick times the ticks each lives.
+void CheckLiveCount(const TEffDef& Def, const std::string& NumberText, size_t MaxLive) {
+  const uint32_t lifeTicks = std::max(1u, uint32_t{Def.PartLife} * TicksPerSecond / 1000);
+  const double live = Def.EffType == EffExplosion ? std::nearbyint(Def.PartNumber) : Def.PartNumber * double(lifeTicks);
+  if (live <= static_cast<double>(MaxLive)) return;
+  const std::string bound = std::to_string(MaxLive);
+  if (Def.EffType == EffExplosion)
+    throw EConvertError("An explosion of " + QuoteField(NumberText) + " particles is more than the " + bound +
+                        " particles that can be alive at once.");
+  throw EConvertError("A fountain of " + QuoteField(NumberText) + " particles per second living " +
+                      std::to_string(Def.PartLife) + " ms keeps about " + WholeNumber(live) +
+                      " particles alive, more than the " + bound + " that can be alive at once.");
+}
+
 }  // namespace
 
-TEffDef ReadEffectDef(const TSettingsFields& Fields) {
+double MaxStartSpeed() {
+  // One tick at speed s along a diagonal, falling or rising (the pull makes them differ a
+  // little): does it leave the particle slower? It does from a speed of a few units (below
+  // that the pull wins when falling) up to the bound, and never again above it.
+  const auto slows = [](double s) {
+    for (double z : {1.0, -1.0}) {
+      TMoveInfo m{};
+      m.Speed = VecScale(MakeVertex(1, 1, z), s / std::sqrt(3.0));
+      MoveParticle(m);
+      if (!(VecLength(m.Speed) < s)) return false;
+    }
+    return true;
+  };
+  double slow = 10, fast = 1e6;
+  for (int i = 0; i < 100; ++i) (slows((slow + fast) / 2) ? slow : fast) = (slow + fast) / 2;
+  return std::floor(slow * 10) / 10;
+}
+
+TEffDef ReadEffectDef(const TSettingsFields& Fields, size_t MaxLive) {
+  // One field at a time, in the window's order, so that the message names the first bad one.
   TEffDef def;
   def.EffType = Fields.ExplosionRadio ? EffExplosion : EffFountain;
-  def.IniPos = MakeVertex(FieldFloat(Fields.PosXEdit), FieldFloat(Fields.PosYEdit), FieldFloat(Fields.PosZEdit));
+  const double x = FieldFloat(Fields.PosXEdit);
+  const double y = FieldFloat(Fields.PosYEdit);
+  const double z = FieldFloat(Fields.PosZEdit);
+  def.IniPos = MakeVertex(x, y, z);
   const double yaw = NormalizeAngle360(FieldFloat(Fields.VelXEdit));
   const double pitch = NormalizePitch(FieldFloat(Fields.VelYEdit));
   const double magn = FieldFloat(Fields.VelZEdit);
   def.IniVel = VelocityOf(yaw, pitch, magn);
   def.IniAcc = MakeVertex(0, 0, 0);
   def.ExploExpa = FieldFloat(Fields.ExpansionEdit);
+  CheckStartSpeed(std::fabs(magn) + std::fabs(def.ExploExpa) / 2);
   def.ExploMode = Fields.HomogenRadio;
-  def.PartSize = FieldFloat(Fields.SizeEdit);
-  if (def.PartSize == 0) def.PartSize = 0.1;  // a size of nothing would draw nothing
   def.PartNumber = StrToSingle(FixDecimalSeparator(Fields.NumberEdit));
   if (def.PartNumber <= 1e-8) def.PartNumber = 1;
   // A fountain's field counts particles per second; the manager emits per tick.
   if (def.EffType == EffFountain) def.PartNumber = def.PartNumber / TicksPerSecond;
   def.PartLife = static_cast<uint16_t>(StrToInt(FixDecimalSeparator(Fields.LifeEdit)) & 0xFFFF);
+  CheckLiveCount(def, Fields.NumberEdit, MaxLive);
+  def.PartSize = FieldFloat(Fields.SizeEdit);
+  if (def.PartSize == 0) def.PartSize = 0.1;  // a size of nothing would draw nothing
   ColorToGl(Fields.ColorShape, def.PartColor.R, def.PartColor.G, def.PartColor.B);
   def.PartColor.A = 1.0f;
   def.BounceFactor = static_cast<double>(Fields.BounceTrack.Position) / Fields.BounceTrack.Max;
@@ -132,7 +188,7 @@ void TSettingsForm::PlayStop() {
   } else {
     TEffDef def;
     try {
-      def = ReadEffectDef(Fields);
+      def = ReadEffectDef(Fields, FParticMan.LiveBound());
     } catch (const EConvertError& e) {
       // The command is abandoned as a whole: nothing starts and the focus stays here, on
       // the field the user has to correct.

@@ -6,6 +6,7 @@
 // posting messages (platform/uMessages.h); HandleMessage takes them in posting order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -62,10 +63,15 @@ uint32_t GlToColor(float R, float G, float B);
 // "40%": the percentage label beside a track bar.
 std::string TrackLabel(const TTrackBar& Track);
 
+// The fastest a particle may start (the magnitude plus half the expansion) for the
+// integrator to stay finite at the current tick interval, rounded down to a tenth.
+double MaxStartSpeed();
+
 // The effect the fields describe. Throws EConvertError (core/Support.h) with the user's
-// message when a field is not a number (a whole number for the life); the first bad field
-// in reading order wins.
-TEffDef ReadEffectDef(const TSettingsFields& Fields);
+// message when a field is not a number (a whole number for the life), when the particles
+// would start faster than MaxStartSpeed, or when the effect would keep more than MaxLive
+// particles alive at once; fields are read in the window's order and the first bad one wins.
+TEffDef ReadEffectDef(const TSettingsFields& Fields, size_t MaxLive = MaxParticleCap);
 
 // Posted to the settings window when particles of an effect could not be stored.
 inline constexpr const char* OutOfMemoryText =

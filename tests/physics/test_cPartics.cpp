@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -313,6 +316,34 @@ TEST_F(Partics, SteadyFountainReusesSlots) {
   EXPECT_EQ(pm.PartCapacity(), capacityAt20);
   EXPECT_LE(most, 40u);
   EXPECT_LE(pm.PartCapacity(), 2 * most);
+}
+
+// A big effect takes hundreds of megabytes; once it completes they go back to the system,
+// those of the drawing copy at the next frame.
+TEST_F(Partics, ABigEffectGivesItsMemoryBackWhenItCompletes) {
+  const auto resident = [] {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, residentPages = 0;
+    statm >> pages >> residentPages;
+    return residentPages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  };
+  const size_t before = resident();
+  pm.CreateEffect(Effect(EffExplosion, 1e6f, 50));
+  pm.Update();
+  ASSERT_TRUE(pm.CopyForDrawing());
+  const size_t peak = resident();
+  ASSERT_GT(peak, before + 100'000'000) << "a million particles should take their room";
+  for (int i = 0; i < 100 && pm.IsRunning(); ++i) pm.Update();
+  ASSERT_EQ(pm.State(), rsCompleted);
+  EXPECT_FALSE(pm.CopyForDrawing());
+  EXPECT_EQ(pm.PartCapacity(), 0u);
+  EXPECT_LT(resident(), before + (peak - before) / 10) << before << " " << peak;
+
+  // The next effect gets its memory again.
+  pm.CreateEffect(Effect(EffExplosion, 1000, 50));
+  pm.Update();
+  EXPECT_EQ(Count(pm), 1000u);
+  EXPECT_TRUE(pm.CopyForDrawing());
 }
 
 // A burst large enough for its memory to be prepared by a helper thread, stepped on two

@@ -130,6 +130,151 @@ TEST(ReadEffectDef, FieldValuesAsTheEffectSeesThem) {
   EXPECT_EQ(def.PartColor.B, 1.0f);
 }
 
+TEST(ReadEffectDef, TheFirstBadFieldInTheWindowsOrderIsNamed) {
+  std::string TSettingsFields::*const order[] = {
+      &TSettingsFields::PosXEdit,      &TSettingsFields::PosYEdit,   &TSettingsFields::PosZEdit,
+      &TSettingsFields::VelXEdit,      &TSettingsFields::VelYEdit,   &TSettingsFields::VelZEdit,
+      &TSettingsFields::ExpansionEdit, &TSettingsFields::NumberEdit, &TSettingsFields::LifeEdit,
+      &TSettingsFields::SizeEdit};
+  for (size_t first = 0; first < std::size(order); ++first)
+    for (size_t later = first + 1; later < std::size(order); ++later) {
+      TSettingsFields f;
+      f.*order[first] = "first";
+      f.*order[later] = "later";
+      try {
+        ReadEffectDef(f);
+        ADD_FAILURE() << "accepted";
+      } catch (const EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()).substr(0, 7), "'first'") << first << " " << later << ": " << e.what();
+      }
+    }
+}
+
+// Below the bound, one tick slows a particle in every direction, so its speed only falls
+// and it stays finite; a little above it, a particle on a diagonal overflows within a few
+// ticks. Directions: a grid of headings and elevations through all eight diagonals.
+TEST(StartSpeed, TheBoundIsWhereTheIntegratorStopsSlowingDiagonals) {
+  for (int interval : {10, 16, 40}) {
+    const uint8_t saved = TickInterval;
+    TickInterval = static_cast<uint8_t>(interval);
+    const double bound = MaxStartSpeed();
+    SCOPED_TRACE(interval);
+    for (int yaw = 0; yaw < 360; yaw += 15)
+      for (double pitch : {-90.0, -60.0, -35.264, -20.0, 0.0, 20.0, 35.264, 60.0, 90.0}) {
+        const double c = std::cos(pitch * DegFactor);
+        TMoveInfo m{};
+        m.Speed = VecScale(MakeVertex(c * std::sin((yaw + 45) * DegFactor), c * std::cos((yaw + 45) * DegFactor),
+                                      std::sin(pitch * DegFactor)),
+                           bound);
+        double fastest = 0;
+        for (int tick = 0; tick < 500; ++tick) {
+          MoveParticle(m);
+          fastest = std::max(fastest, VecLength(m.Speed));
+        }
+        EXPECT_TRUE(std::isfinite(m.Speed.X + m.Speed.Y + m.Speed.Z)) << yaw << " " << pitch;
+        EXPECT_LT(fastest, bound) << yaw << " " << pitch;
+      }
+    for (double z : {1.0, -1.0}) {
+      TMoveInfo m{};
+      m.Speed = VecScale(MakeVertex(1, 1, z), bound * 1.01 / std::sqrt(3.0));
+      for (int tick = 0; tick < 10; ++tick) MoveParticle(m);
+      EXPECT_FALSE(std::isfinite(VecLength(m.Speed))) << z;
+    }
+    TickInterval = saved;
+  }
+}
+
+// What the issue saw: a magnitude of 500 emptied the room without a word. Now the fields are
+// refused, naming the bound, and nothing starts; up to the bound the particles stay finite.
+TEST(SettingsForm, TooFastIsRefusedNamingTheBound) {
+  const std::string bound = FormatOneDecimal(MaxStartSpeed());
+  const std::pair<const char*, const char*> tooFast[] = {{"500", "1.0"}, {"0", "600"}, {"-400", "0"},
+                                                         {"150", "120"}, {"1e300", "1e308"}};
+  for (auto [magn, spread] : tooFast) {
+    SCOPED_TRACE(magn);
+    TFormHarness h;
+    h.Form.Fields.VelZEdit = magn;
+    h.Form.Fields.ExpansionEdit = spread;
+    h.Form.StartBtClick();
+    h.Pump();
+    ASSERT_EQ(h.Shown.size(), 1u);
+    EXPECT_EQ(h.Shown[0].Text, "The magnitude plus half the particle expansion must be at most " + bound +
+                                   ": faster particles cannot be simulated.");
+    EXPECT_FALSE(h.ParticMan.IsRunning());
+    EXPECT_EQ(h.FocusMainCount, 0);
+  }
+  // Just under the bound (199.7 with 10 ms ticks), along a diagonal and with a spread as
+  // large: every particle stays a number.
+  ASSERT_EQ(bound, "199.7");
+  TFormHarness h;
+  h.Form.Fields.VelXEdit = "45";
+  h.Form.Fields.VelYEdit = "-35.264";
+  h.Form.Fields.VelZEdit = "99.8";
+  h.Form.Fields.ExpansionEdit = "199.6";
+  h.Form.Fields.HomogenRadio = true;
+  h.Form.Fields.RandomRadio = false;
+  h.Form.Fields.LifeEdit = "300";
+  h.Form.StartBtClick();
+  h.Pump();
+  ASSERT_TRUE(h.Shown.empty()) << h.Shown[0].Text;
+  for (int tick = 0; tick < 30; ++tick) {
+    h.Tick();
+    std::lock_guard<std::mutex> lock(h.ParticMan.FCriticalSection1);
+    for (size_t i = 0; i < h.ParticMan.PartCount(); ++i) {
+      const TVertex v = h.ParticMan.Particle(i).Move.Speed;
+      ASSERT_TRUE(std::isfinite(v.X + v.Y + v.Z)) << "tick " << tick << " particle " << i;
+    }
+  }
+}
+
+// A count beyond the live-particle bound is refused when the fields are read, before the
+// manager allocates anything, with a message that gives the bound.
+TEST(SettingsForm, MoreParticlesThanTheBoundAreRefused) {
+  struct TCase {
+    bool Fountain;
+    const char* Number;
+    const char* Life;
+    const char* Message;  // empty: accepted
+  } cases[] = {
+      {false, "1e9", "4000", "An explosion of '1e9' particles is more than the 1000 particles that can be alive at once."},
+      {false, "1000.4", "4000", ""},
+      {false, "1000.6", "4000", "An explosion of '1000.6' particles is more than the 1000 particles that can be alive at once."},
+      {true, "250", "4000", ""},  // 2.5 a tick for 400 ticks
+      {true, "251", "4000",
+       "A fountain of '251' particles per second living 4000 ms keeps about 1004 particles alive, more than the "
+       "1000 that can be alive at once."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Number);
+    TFormHarness h(1000);
+    h.Form.Fields.ExplosionRadio = !c.Fountain;
+    h.Form.Fields.FountainRadio = c.Fountain;
+    h.Form.Fields.NumberEdit = c.Number;
+    h.Form.Fields.LifeEdit = c.Life;
+    h.Form.StartBtClick();
+    h.Pump();
+    if (*c.Message == 0) {
+      EXPECT_TRUE(h.Shown.empty());
+      EXPECT_TRUE(h.ParticMan.IsRunning());
+      continue;
+    }
+    ASSERT_EQ(h.Shown.size(), 1u);
+    EXPECT_EQ(h.Shown[0].Text, c.Message);
+    EXPECT_FALSE(h.ParticMan.IsRunning());
+    h.Tick();
+    EXPECT_EQ(h.ParticMan.PartCapacity(), 0u);
+  }
+  // With the program's own bound, a count of a billion is refused at once and costs nothing.
+  TFormHarness h;
+  h.Form.Fields.NumberEdit = "1e9";
+  h.Form.StartBtClick();
+  h.Pump();
+  ASSERT_EQ(h.Shown.size(), 1u);
+  EXPECT_EQ(h.Shown[0].Text, "An explosion of '1e9' particles is more than the " +
+                                 std::to_string(h.ParticMan.LiveBound()) + " particles that can be alive at once.");
+  EXPECT_EQ(h.ParticMan.PartCapacity(), 0u);
+}
+
 TEST(TrackBar, LabelAndRange) {
   TSettingsFields f;
   EXPECT_EQ(TrackLabel(f.BounceTrack), "40%");
@@ -244,23 +389,31 @@ TEST(SettingsForm, FountainStopsOnSecondPress) {
   EXPECT_EQ(h.Form.Fields.StartBtCaption, "Play");
 }
 
+// A fountain of 10 particles a tick living 10 ticks fits the bound of 100 when the fields are
+// read, but the dead wait for the purge of every fifth tick: the store runs out at run time.
 TEST(SettingsForm, OutOfMemoryWarnsOncePerEffect) {
   TFormHarness h(100);
-  h.Form.Fields.LifeEdit = "50";
-  h.Form.StartBtClick();
-  h.Pump();
-  h.Tick();
-  EXPECT_EQ(h.LiveParticles(), 100);
+  h.Form.Fields.ExplosionRadio = false;
+  h.Form.Fields.FountainRadio = true;
+  h.Form.Fields.NumberEdit = "1000";
+  h.Form.Fields.LifeEdit = "100";
+  const auto play = [&h] {
+    h.Form.StartBtClick();
+    h.Pump();
+    for (int i = 0; i < 20; ++i) h.Tick();
+  };
+  play();
+  EXPECT_LE(h.LiveParticles(), 100);
   ASSERT_EQ(h.Shown.size(), 1u);
   EXPECT_EQ(h.Shown[0].Caption, "Error");
   EXPECT_EQ(h.Shown[0].Text, OutOfMemoryText);
   h.Form.HandleMessage(WM_EFFOUTOFMEMORY);
   EXPECT_EQ(h.Shown.size(), 1u);
 
-  h.RunToCompletion();
-  h.Form.StartBtClick();
+  h.Form.StartBtClick();  // stop
   h.Pump();
-  h.Tick();
+  h.RunToCompletion();
+  play();
   EXPECT_EQ(h.Shown.size(), 2u);
 }
 
