@@ -16,7 +16,10 @@
 
 #include "app/uAbout.h"
 #include "app/uCommands.h"
+#include "app/uFramePace.h"
+#include "app/uGuiInput.h"
 #include "app/uOverlay.h"
+#include "settings/uSettingsForm.h"
 #include "platform/uWindow.h"
 
 struct ImGuiContext;
@@ -53,9 +56,13 @@ class TMainForm {
   void HandleMouse(const SDL_Event& Event);
   void OpenGLPanelResize();
   void RenderTimerTimer();
-  void DrawScene();
+  void DrawScene(uint32_t Every);
   void DrawMainGui();
   void DrawSettingsWindow();
+  bool SettingsWindowDue() const;
+  TReadOut ReadOut(uint32_t Every) const;
+  TPanel PanelUnderMouse();
+  void CloseOnEscape();
   void HRTimerProc();
   TCommandTarget CommandTarget();
   void ApplyOverlayClicks(const TOverlayClicks& Clicks);
@@ -81,4 +88,15 @@ class TMainForm {
   TOverlayState Overlay;
   TAboutBox AboutBox;
   TAdvPanel AdvPanel;
+
+  // The settings window is drawn only when its input or its form asks for it.
+  TGuiInputQueue SettingsInput;
+  int SettingsFramesDue = 1;  // frames still to draw after its last input
+  TSettingsFields DrawnFields;
+  // Who a mouse press went to, until every button is up again.
+  enum class TMouseOwner { None, Camera, Gui } MouseOwner = TMouseOwner::None;
+
+  TFrameBudget Budget;
+  TRateMeter FrameRate, TickRate;
+  int64_t FramesDone = 0;
 };
