@@ -124,6 +124,7 @@ bool TMainForm::FormCreate() {
     return false;
   }
   InitWindowMessages();
+  LogReadOut = SDL_getenv("SPARKFALL_LOG_READOUT") != nullptr;
   FInitialized = false;
   RandomSeedFromClock();
   RouteFile = AppPath() + "Route.txt";
@@ -432,6 +433,10 @@ void TMainForm::RenderTimerTimer() {
   const double now = SecondsSince(Clock::time_point{}, end);
   FrameRate.Add(now, ++FramesDone);
   if (cWork* scene = Scene.load()) TickRate.Add(now, scene->TickCount());
+  if (LogReadOut && now >= NextReadOutLog) {
+    SDL_Log("read-out at %.3f s: %s", now, ReadOutText(ReadOut(every)).c_str());
+    NextReadOutLog = now + 1;
+  }
 }
 
 TReadOut TMainForm::ReadOut(uint32_t Every) const {

@@ -99,4 +99,8 @@ class TMainForm {
   TFrameBudget Budget;
   TRateMeter FrameRate, TickRate;
   int64_t FramesDone = 0;
+  // SPARKFALL_LOG_READOUT set: the read-out line also goes to the log once a second, for
+  // measuring the program from outside.
+  bool LogReadOut = false;
+  double NextReadOutLog = 0;
 };
