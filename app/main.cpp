@@ -73,12 +73,18 @@ void ClaimMouse(SDL_Window* Window) {
   }
 }
 
-void BeginGuiFrame(ImGuiContext* Gui, SDL_Window* Window) {
+// Input, when given, is fed after the back end has read the mouse, which it then overrides.
+void BeginGuiFrame(ImGuiContext* Gui, SDL_Window* Window, TGuiInputQueue* Input = nullptr) {
   ImGui::SetCurrentContext(Gui);
   ImGui_ImplOpenGL2_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ClaimMouse(Window);
+  if (Input) Input->Feed(ImGui::GetIO());
   ImGui::NewFrame();
+}
+
+double SecondsSince(Clock::time_point Start, Clock::time_point End) {
+  return std::chrono::duration<double>(End - Start).count();
 }
 
 void EndGuiFrame() {
@@ -120,6 +126,7 @@ bool TMainForm::FormCreate() {
     return false;
   }
   InitWindowMessages();
+  LogReadOut = SDL_getenv("SPARKFALL_LOG_READOUT") != nullptr;
   FInitialized = false;
   RandomSeedFromClock();
   RouteFile = AppPath() + "Route.txt";
@@ -282,10 +289,12 @@ void TMainForm::HandleEvent(const SDL_Event& Event) {
   const uint32_t target = WindowIdOf(Event);
   if (target == 0) return;  // joystick and other device events belong to the program
   if (target == settingsId) {
-    ImGui::SetCurrentContext(SettingsGui);
-    ImGui_ImplSDL2_ProcessEvent(&Event);
+    // Whatever it is (input, shown, exposed), the window is drawn again for it. Its close
+    // button is ignored: the settings window lives as long as the program.
+    SettingsInput.Push(Event);
+    SettingsFramesDue = 3;  // the frames hover and focus take to settle
     if (Event.type == SDL_MOUSEBUTTONDOWN) SDL_SetWindowInputFocus(Windows.Utility);
-    return;  // its close button is ignored: the settings window lives as long as the program
+    return;
   }
   if (target == SDL_GetWindowID(Windows.Main)) HandleMainEvent(Event);
 }
@@ -313,26 +322,60 @@ void TMainForm::HandleKey(const SDL_Event& Event) {
     Camera->KeyUp(key, shift);
     return;
   }
+  if (key == VK_ESCAPE) {
+    CloseOnEscape();
+    return;
+  }
+  if (AboutBox.IsOpen() || Overlay.MenuOpen) return;  // they have the keyboard
   TCommandTarget target = CommandTarget();
   FormKeyDown(target, key, shift);
 }
 
+// The topmost of the About box and the menu, else the help and advertisement panels.
+void TMainForm::CloseOnEscape() {
+  if (AboutBox.IsOpen()) {
+    AboutBox.Close();
+  } else if (Overlay.MenuOpen) {
+    Overlay.CloseMenu = true;
+  } else {
+    Overlay.HelpVisible = false;
+    AdvPanel.Visible = false;
+  }
+}
+
+TPanel TMainForm::PanelUnderMouse() {
+  int w = 0, h = 0, x = 0, y = 0;
+  SDL_GetWindowSize(Windows.Main, &w, &h);
+  SDL_GetMouseState(&x, &y);
+  return PanelAt(Overlay, AdvPanel.Visible, w, h, x, y);
+}
+
 void TMainForm::HandleMouse(const SDL_Event& Event) {
-  if (ImGui::GetIO().WantCaptureMouse) return;  // over the options button or a panel
+  // A press goes to the GUI or the camera by where it is now; its drag and release follow it.
+  const bool modal = AboutBox.IsOpen() || Overlay.MenuOpen;
+  const bool buttonsHeld = SDL_GetMouseState(nullptr, nullptr) != 0;
   switch (Event.type) {
     case SDL_MOUSEBUTTONDOWN: {
       SDL_SetWindowInputFocus(Windows.Main);
+      if (MouseOwner == TMouseOwner::None)
+        MouseOwner = modal || PanelUnderMouse() != TPanel::None ? TMouseOwner::Gui : TMouseOwner::Camera;
+      if (MouseOwner == TMouseOwner::Gui) break;
       const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr) | SDL_BUTTON(Event.button.button);
       Camera->MouseDown(Event.button.x, Event.button.y, ShiftFromSDL(SDL_GetModState(), buttons));
       break;
     }
     case SDL_MOUSEBUTTONUP:
-      Camera->MouseUp(ShiftFromSDL(SDL_GetModState(), SDL_GetMouseState(nullptr, nullptr)));
+      if (MouseOwner == TMouseOwner::Camera)
+        Camera->MouseUp(ShiftFromSDL(SDL_GetModState(), SDL_GetMouseState(nullptr, nullptr)));
+      if (!buttonsHeld) MouseOwner = TMouseOwner::None;
       break;
     case SDL_MOUSEMOTION:
+      if (MouseOwner == TMouseOwner::Gui || (MouseOwner == TMouseOwner::None && PanelUnderMouse() != TPanel::None))
+        break;
       Camera->MouseMove(Event.motion.x, Event.motion.y, ShiftFromSDL(SDL_GetModState(), Event.motion.state));
       break;
     case SDL_MOUSEWHEEL: {
+      if (modal || PanelScrolls(Overlay, PanelUnderMouse())) break;
       const int notches = Event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -Event.wheel.y : Event.wheel.y;
       Camera->MouseWheel(notches * 120 / 8);  // truncates toward zero
       break;
@@ -411,6 +454,10 @@ void TMainForm::OpenGLPanelResize() {
 }
 
 void TMainForm::RenderTimerTimer() {
+  const auto start = Clock::now();
+  // The particles are thinned when drawing them all would push the frame past its budget.
+  const uint32_t every = ParticMan ? Budget.Every(ParticMan->LiveCount()) : 1;
+  if (ParticMan) ParticMan->SetDrawEvery(every);
   MakeCurrent(Windows, Windows.Main);
   Camera->Update();
   Land->Update();
@@ -419,17 +466,32 @@ void TMainForm::RenderTimerTimer() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  DrawScene();
+  DrawScene(every);
   DrawMainGui();
   if (ScreenshotPending) {
     ScreenshotPending = false;
     TakeScreenshot();
   }
   SwapWindow(Windows.Main);
-  DrawSettingsWindow();
+  if (SettingsWindowDue()) DrawSettingsWindow();
+  const auto end = Clock::now();
+  Budget.FrameDone(SecondsSince(start, end) * 1000, ParticMan ? ParticMan->DrawnCount() : 0);
+  const double now = SecondsSince(Clock::time_point{}, end);
+  FrameRate.Add(now, ++FramesDone);
+  if (cWork* scene = Scene.load()) TickRate.Add(now, scene->TickCount());
+  if (LogReadOut && now >= NextReadOutLog) {
+    SDL_Log("read-out at %.3f s: %s", now, ReadOutText(ReadOut(every)).c_str());
+    NextReadOutLog = now + 1;
+  }
 }
 
-void TMainForm::DrawScene() {
+TReadOut TMainForm::ReadOut(uint32_t Every) const {
+  cWork* scene = Scene.load();
+  return {FrameRate.PerSecond(), TickRate.PerSecond(), ParticMan ? ParticMan->LiveCount() : 0, Every,
+          scene && scene->Pause.load()};
+}
+
+void TMainForm::DrawScene(uint32_t Every) {
   HrpcStart();
   Camera->GlLocate();
   UpdateLights();
@@ -440,7 +502,7 @@ void TMainForm::DrawScene() {
   if (cWork* scene = Scene.load()) scene->Draw();
   int w = 0, h = 0;
   DrawableSize(Windows.Main, w, h);
-  Land->DrawPositionInfo(view, w, h, HrpcAvailable, FrameTime);
+  Land->DrawPositionInfo(view, w, h, HrpcAvailable, FrameTime, ReadOutText(ReadOut(Every)));
   HrpcStop();
 }
 
@@ -467,16 +529,27 @@ void TMainForm::ApplyOverlayClicks(const TOverlayClicks& Clicks) {
   if (Clicks.MoreProducts) AdvPanel.Show();
 }
 
+bool TMainForm::SettingsWindowDue() const {
+  return SettingsFramesDue > 0 || !SettingsInput.Empty() || !(SettingsForm->Fields == DrawnFields);
+}
+
 void TMainForm::DrawSettingsWindow() {
   MakeCurrent(Windows, Windows.Utility);
   glClearColor(0.94f, 0.94f, 0.94f, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glClearColor(0, 0, 0, 0);
-  BeginGuiFrame(SettingsGui, Windows.Utility);
+  BeginGuiFrame(SettingsGui, Windows.Utility, &SettingsInput);
   SettingsWindow->Draw();
   EndGuiFrame();
+  // The main window's swap is the frame's one wait for the display; where the interval
+  // belongs to the context, it is put back for it.
+  const int interval = SDL_GL_GetSwapInterval();
+  SDL_GL_SetSwapInterval(0);
   SwapWindow(Windows.Utility);
   MakeCurrent(Windows, Windows.Main);
+  SDL_GL_SetSwapInterval(interval);
+  if (SettingsFramesDue > 0) --SettingsFramesDue;
+  DrawnFields = SettingsForm->Fields;
 }
 
 void TMainForm::FormClose() {

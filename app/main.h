@@ -16,8 +16,11 @@
 
 #include "app/uAbout.h"
 #include "app/uCommands.h"
+#include "app/uFramePace.h"
+#include "app/uGuiInput.h"
 #include "app/uNotices.h"
 #include "app/uOverlay.h"
+#include "settings/uSettingsForm.h"
 #include "platform/uWindow.h"
 
 struct ImGuiContext;
@@ -54,9 +57,13 @@ class TMainForm {
   void HandleMouse(const SDL_Event& Event);
   void OpenGLPanelResize();
   void RenderTimerTimer();
-  void DrawScene();
+  void DrawScene(uint32_t Every);
   void DrawMainGui();
   void DrawSettingsWindow();
+  bool SettingsWindowDue() const;
+  TReadOut ReadOut(uint32_t Every) const;
+  TPanel PanelUnderMouse();
+  void CloseOnEscape();
   void HRTimerProc();
   TCommandTarget CommandTarget();
   void ApplyOverlayClicks(const TOverlayClicks& Clicks);
@@ -90,4 +97,19 @@ class TMainForm {
   bool ScreenshotPending = false;  // taken from the next frame, before it is shown
   TAboutBox AboutBox;
   TAdvPanel AdvPanel;
+
+  // The settings window is drawn only when its input or its form asks for it.
+  TGuiInputQueue SettingsInput;
+  int SettingsFramesDue = 1;  // frames still to draw after its last input
+  TSettingsFields DrawnFields;
+  // Who a mouse press went to, until every button is up again.
+  enum class TMouseOwner { None, Camera, Gui } MouseOwner = TMouseOwner::None;
+
+  TFrameBudget Budget;
+  TRateMeter FrameRate, TickRate;
+  int64_t FramesDone = 0;
+  // SPARKFALL_LOG_READOUT set: the read-out line also goes to the log once a second, for
+  // measuring the program from outside.
+  bool LogReadOut = false;
+  double NextReadOutLog = 0;
 };

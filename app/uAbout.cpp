@@ -43,9 +43,15 @@ void TAboutBox::Draw() {
     FShowRequested = false;
   }
   ImGui::SetNextWindowSize(ImVec2(300, 0));
-  if (!ImGui::BeginPopupModal(popupId.c_str(), nullptr,
-                              ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings))
+  FOpen = ImGui::BeginPopupModal(popupId.c_str(), nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings);
+  if (!FOpen) {
+    FCloseRequested = false;
     return;
+  }
+  if (FCloseRequested) {
+    ImGui::CloseCurrentPopup();
+    FCloseRequested = false;
+  }
   ImGui::SetWindowFontScale(1.5f);
   CenteredText(AppTitle());
   ImGui::SetWindowFontScale(1.0f);

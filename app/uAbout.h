@@ -15,10 +15,16 @@ std::string MainWindowCaption();
 class TAboutBox {
  public:
   void Show() { FShowRequested = true; }
+  // Closes it at the next Draw.
+  void Close() { FCloseRequested = true; }
+  // Shown, or asked to show: keys then belong to it, not to the scene.
+  bool IsOpen() const { return FOpen || FShowRequested; }
   void Draw();
 
  private:
   bool FShowRequested = false;
+  bool FCloseRequested = false;
+  bool FOpen = false;
 };
 
 // A 400 x 200 panel in the middle of the main window's client area listing other small

@@ -9,6 +9,8 @@ namespace {
 constexpr double Smoothing = 0.3;
 // Frames with fewer particles than this say too little about their cost.
 constexpr size_t MinSample = 1000;
+// Particles drawn in the first frame that has any, before their cost is known.
+constexpr double FirstSample = 20000;
 // The particles always get at least this share of the budget, even when the rest of the
 // frame alone overruns it.
 constexpr double MinParticleShare = 0.25;
@@ -17,9 +19,12 @@ double Blend(double Old, double New) { return Old == 0 ? New : Old + Smoothing *
 }  // namespace
 
 uint32_t TFrameBudget::Every(size_t Live) const {
-  if (FPerParticle <= 0 || Live == 0) return 1;
+  if (Live == 0) return 1;
   const double room = std::max(FBudget - FFixed, FBudget * MinParticleShare);
-  const double need = static_cast<double>(Live) * FPerParticle / room;
+  // Until a particle's cost is known, a first sample small enough for any renderer: a
+  // million drawn unmeasured took a software renderer over a second.
+  const double need = FPerParticle > 0 ? static_cast<double>(Live) * FPerParticle / room
+                                       : static_cast<double>(Live) / FirstSample;
   uint32_t k = 1;
   while (k < MaxDrawEvery && need > k) k *= 2;
   return k;
@@ -30,8 +35,13 @@ void TFrameBudget::FrameDone(double Ms, size_t Drawn) {
     FFixed = Blend(FFixed, Ms);
     return;
   }
-  if (Drawn < MinSample) return;
-  FPerParticle = Blend(FPerParticle, std::max(Ms - FFixed, 0.0) / static_cast<double>(Drawn));
+  if (Drawn >= MinSample) {
+    FPerParticle = Blend(FPerParticle, std::max(Ms - FFixed, 0.0) / static_cast<double>(Drawn));
+  } else if (Ms < FBudget) {
+    // Too few drawn to measure: a frame that fits lowers the estimate, so that k comes down
+    // to where it can be measured again.
+    FPerParticle *= 1 - Smoothing;
+  }
 }
 
 void TRateMeter::Add(double Seconds, int64_t Total) {

@@ -17,7 +17,8 @@ constexpr uint32_t MaxDrawEvery = 4096;
 // Chooses k, frame by frame, for "every k-th particle" from what the frames cost: a frame
 // is its fixed part (room, text, swap) plus a cost per particle drawn, both measured. k is a
 // power of two, so that a thinner picture is a subset of the one before and does not
-// flicker; it goes back to 1 as soon as every particle fits.
+// flicker; it goes back to 1 as soon as every particle fits. A frame that drew too few to
+// measure but fitted lowers the estimate, so thinning never sticks.
 class TFrameBudget {
  public:
   explicit TFrameBudget(double BudgetMs = FrameBudgetMs) : FBudget(BudgetMs) {}

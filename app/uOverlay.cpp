@@ -84,7 +84,9 @@ void OptionPopup(TOverlayState& State, TOverlayClicks& Clicks, int W) {
   ImGui::SetNextWindowPos(ImVec2(static_cast<float>(W - 4 - 29 + 3 + 23 / 2), 5 + 3 + 22 / 2),
                           ImGuiCond_Appearing);
   ImGui::PushStyleColor(ImGuiCol_HeaderHovered, ImVec4(0.76f, 0.86f, 1, 1));
-  if (ImGui::BeginPopup("OptionPopup")) {
+  State.MenuOpen = ImGui::BeginPopup("OptionPopup");
+  if (State.MenuOpen) {
+    if (State.CloseMenu) ImGui::CloseCurrentPopup();
     if (ImGui::MenuItem("Use Joystick", nullptr, State.UseJoystickChecked)) {
       State.UseJoystickChecked = !State.UseJoystickChecked;
       Clicks.UseJoystick = true;
@@ -95,6 +97,7 @@ void OptionPopup(TOverlayState& State, TOverlayClicks& Clicks, int W) {
     Clicks.MoreProducts |= ImGui::MenuItem("More products");
     ImGui::EndPopup();
   }
+  State.CloseMenu = false;
   ImGui::PopStyleColor();
 }
 
@@ -126,6 +129,7 @@ void HelpPanel(TOverlayState& State, int H) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 1));
   ImGui::PushTextWrapPos(TextWidth);
   for (const char* line : HelpLines) ImGui::TextUnformatted(line);
+  State.HelpScrolls = ImGui::GetScrollMaxY() > 0;
   ImGui::PopTextWrapPos();
   ImGui::PopStyleVar();
   ImGui::EndChild();
@@ -167,3 +171,16 @@ TOverlayClicks DrawOverlay(TOverlayState& State, int W, int H) {
   if (State.HelpVisible) HelpPanel(State, H);
   return clicks;
 }
+
+TPanel PanelAt(const TOverlayState& State, bool AdvVisible, int W, int H, int X, int Y) {
+  const auto inside = [X, Y](int Left, int Top, int Width, int Height) {
+    return X >= Left && X < Left + Width && Y >= Top && Y < Top + Height;
+  };
+  // Front to back, as they are drawn over each other.
+  if (AdvVisible && inside(W / 2 - 200, H / 2 - 100, 400, 200)) return TPanel::Adv;
+  if (State.HelpVisible && inside(0, H - 500, 320, 500)) return TPanel::Help;
+  if (inside(W - 4 - 29, 5, 29, 28)) return TPanel::Options;
+  return TPanel::None;
+}
+
+bool PanelScrolls(const TOverlayState& State, TPanel Panel) { return Panel == TPanel::Help && State.HelpScrolls; }

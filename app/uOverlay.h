@@ -14,7 +14,18 @@ inline constexpr float HelpPanelWidth = 320;
 struct TOverlayState {
   bool HelpVisible = false;
   bool UseJoystickChecked = false;  // the menu item's own check mark
+  bool MenuOpen = false;            // the options menu, as last drawn
+  bool CloseMenu = false;           // asks the next frame to close the menu
+  bool HelpScrolls = false;         // the help text did not fit its panel, as last drawn
 };
+
+// What lies under a point of the main window's client area, from the panels' places as they
+// are now: the GUI's own hover flag is a frame old, and a press right after the pointer left
+// a panel must reach the camera.
+enum class TPanel { None, Options, Help, Adv };
+TPanel PanelAt(const TOverlayState& State, bool AdvVisible, int W, int H, int X, int Y);
+// Whether the wheel over Panel scrolls it rather than the camera.
+bool PanelScrolls(const TOverlayState& State, TPanel Panel);
 
 // What the user chose in this frame.
 struct TOverlayClicks {

@@ -9,6 +9,7 @@ using TKey = uint16_t;
 
 enum : TKey {
   VK_RETURN = 13,
+  VK_ESCAPE = 27,
   VK_SPACE = 32,
   VK_HOME = 36,
   VK_LEFT = 37,

@@ -11,6 +11,8 @@
 #include "render/uText.h"
 
 namespace {
+// Right of the longest frame-time line ("Frame time: 9999.9ms").
+constexpr int32_t BesideFrameTimeX = 125;
 // The shell list starts at the room's corner, so its coordinates run 0..2000 across.
 constexpr double RoomSize = 2000;
 constexpr double RoomCorner = -1000;
@@ -71,12 +73,13 @@ void DrawSlabEdges(double Bottom) {
 // The wall at x = +1000 faces into the room and rises 1040, 40 into the ceiling slab.
 const TSurface RightWall = {{RoomSize, 0, 0}, {0, 80, 0}, {0, 0, 80}, 25, 13, {-1, 0, 0}, 0, 0, 0.2, 0, 0, 0.2};
 
-// The driver's largest anisotropy, at most MaxAnisotropy; 0 when the driver has none to set.
+// What AnisotropyFor gives for this context; 0 when there is none to set.
 float QueryAnisotropy() {
   if (!GlExtensionSupported("GL_EXT_texture_filter_anisotropic")) return 0;
   GLfloat largest = 1;
   glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
-  return std::min(largest, MaxAnisotropy);
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return AnisotropyFor(renderer ? renderer : "", largest);
 }
 
 void SetAnisotropy(float Value) {
@@ -196,6 +199,12 @@ std::vector<TTextItem> PositionInfoTexts(const TLandView& View, int32_t Height) 
   };
 }
 
+float AnisotropyFor(const std::string& Renderer, float Largest) {
+  for (const char* software : {"llvmpipe", "softpipe", "swrast"})
+    if (Renderer.find(software) != std::string::npos) return 0;
+  return std::min(Largest, MaxAnisotropy);
+}
+
 double MarkerScale(double Z) { return std::clamp(Z / 100, 0.1, 1.0); }
 
 std::string FrameTimeText(double ShownMs) {
@@ -227,7 +236,7 @@ void cLand::Draw(const TLandView& View) const {
 }
 
 void cLand::DrawPositionInfo(const TLandView& View, int32_t Width, int32_t Height, bool HrpcAvailable,
-                             double FrameTime) {
+                             double FrameTime, const std::string& Beside) {
   glDisable(GL_LIGHTING);
   glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
   glDisable(GL_DEPTH_TEST);
@@ -251,6 +260,7 @@ void cLand::DrawPositionInfo(const TLandView& View, int32_t Width, int32_t Heigh
   glColor3d(1, 1, 1);
   WriteTexts(PositionInfoTexts(View, Height));
   if (const auto frameTime = NextFrameTime(HrpcAvailable, FrameTime)) WriteTexts({*frameTime});
+  if (!Beside.empty()) WriteTexts({{BesideFrameTimeX, 10, Beside}});
 
   glPopAttrib();
   glMatrixMode(GL_PROJECTION);

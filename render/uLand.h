@@ -35,6 +35,10 @@ std::string FrameTimeText(double ShownMs);
 
 constexpr int32_t FrameTimeTicks = 12;  // the shown frame time is the largest of this many
 constexpr float MaxAnisotropy = 8;
+// The anisotropy for the room's textures on the renderer named Renderer (GL_RENDERER) whose
+// largest is Largest (0: no extension): up to MaxAnisotropy, but none on a software
+// rasterizer, where it multiplied the cost of a frame of the room by four.
+float AnisotropyFor(const std::string& Renderer, float Largest);
 
 class cLand {
  public:
@@ -50,8 +54,9 @@ class cLand {
   void Draw(const TLandView& View) const;
   // The read-out over a panel of Width × Height pixels; the frame-time line only when the
   // frame timing works.
+  // Beside, when given, is written on the frame-time line, right of it.
   void DrawPositionInfo(const TLandView& View, int32_t Width, int32_t Height, bool HrpcAvailable,
-                        double FrameTime);
+                        double FrameTime, const std::string& Beside = {});
   // Takes FrameTime (the previous frame's, in ms) into the shown value and returns the
   // frame-time line; nothing without frame timing. Makes no OpenGL call.
   std::optional<TTextItem> NextFrameTime(bool HrpcAvailable, double FrameTime);

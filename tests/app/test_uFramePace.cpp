@@ -4,9 +4,10 @@
 
 TEST(FrameBudget, ThinsInPowersOfTwoUntilTheFrameFitsAndBackToOne) {
   TFrameBudget budget(50);
-  EXPECT_EQ(budget.Every(1000000), 1u) << "nothing measured yet: draw all";
   budget.FrameDone(30, 0);  // the empty room
-  EXPECT_EQ(budget.Every(1000000), 1u) << "the cost of a particle is not known yet";
+  // Before a particle's cost is known, a first sample of at most 20,000.
+  EXPECT_EQ(budget.Every(20000), 1u);
+  EXPECT_EQ(budget.Every(1000000), 64u);
   budget.FrameDone(630, 1000000);  // 0.6 us a particle
   EXPECT_NEAR(budget.PerParticleMs(), 0.0006, 1e-12);
   struct TCase {
@@ -16,9 +17,16 @@ TEST(FrameBudget, ThinsInPowersOfTwoUntilTheFrameFitsAndBackToOne) {
   // 20 ms are left for particles: 33,333 fit at 0.6 us.
   for (const TCase c : {TCase{0, 1}, {30000, 1}, {33333, 1}, {40000, 2}, {100000, 4}, {1000000, 32}})
     EXPECT_EQ(budget.Every(c.Live), c.Every) << c.Live;
-  // A frame that drew too few to measure changes nothing.
+  // A frame that drew too few to measure and overran changes nothing; fitting ones let k
+  // come down step by step until frames can be measured again.
   budget.FrameDone(500, 10);
   EXPECT_EQ(budget.Every(1000000), 32u);
+  uint32_t k = 32;
+  for (int i = 0; i < 20 && k == 32; ++i) {
+    budget.FrameDone(35, 10);
+    k = budget.Every(1000000);
+  }
+  EXPECT_EQ(k, 16u);
 }
 
 TEST(FrameBudget, BusyFramesThinMoreAndQuietOnesLess) {

@@ -90,3 +90,19 @@ TEST(FrameTime, NothingWithoutFrameTiming) {
   // The readings taken without timing left nothing behind.
   EXPECT_EQ(land.NextFrameTime(true, 0.0)->Text, "Frame time: 0.0µs");
 }
+
+TEST(Anisotropy, NoneOnSoftwareRasterizersUpToEightElsewhere) {
+  struct TCase {
+    const char* Renderer;
+    float Largest, Expected;
+  };
+  const TCase cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", 16, 0},
+      {"softpipe", 16, 0},
+      {"Mesa DRI swrast", 8, 0},
+      {"a hardware renderer", 16, 8},
+      {"a smaller hardware renderer", 4, 4},
+      {"", 16, 8},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(AnisotropyFor(c.Renderer, c.Largest), c.Expected) << c.Renderer;
+}
