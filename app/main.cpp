@@ -406,10 +406,26 @@ TCommandTarget TMainForm::CommandTarget() {
 
 void TMainForm::Notice(const std::string& Text) { Notices.Add(Text, TNotices::TClock::now()); }
 
+// A borderless window over the whole display rather than a video-mode change: it works the same
+// with any window manager or none, and the settings window can stay on top of it.
 void TMainForm::ToggleFullScreen() {
-  const bool full = SDL_GetWindowFlags(Windows.Main) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  if (SDL_SetWindowFullscreen(Windows.Main, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-    Notice(std::string("Full screen is not available: ") + SDL_GetError());
+  if (FullScreen) {
+    SDL_SetWindowBordered(Windows.Main, SDL_TRUE);
+    SDL_SetWindowSize(Windows.Main, WindowedPlace.w, WindowedPlace.h);
+    SDL_SetWindowPosition(Windows.Main, WindowedPlace.x, WindowedPlace.y);
+  } else {
+    SDL_Rect display{0, 0, 0, 0};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(Windows.Main), 0), &display) != 0) {
+      Notice(std::string("Full screen is not available: ") + SDL_GetError());
+      return;
+    }
+    SDL_GetWindowPosition(Windows.Main, &WindowedPlace.x, &WindowedPlace.y);
+    SDL_GetWindowSize(Windows.Main, &WindowedPlace.w, &WindowedPlace.h);
+    SDL_SetWindowBordered(Windows.Main, SDL_FALSE);
+    SDL_SetWindowPosition(Windows.Main, display.x, display.y);
+    SDL_SetWindowSize(Windows.Main, display.w, display.h);
+  }
+  FullScreen = !FullScreen;
   OpenGLPanelResize();
   PlaceSettingsWindow();
 }
@@ -426,8 +442,12 @@ void TMainForm::PlaceSettingsWindow() {
                       settingsTop);
   SDL_SetWindowPosition(Windows.Utility, settingsLeft, settingsTop);
   // Over the main window (full screen, or a main window reaching the display's edge) it must
-  // stay on top to stay usable.
-  if (settingsLeft < left + width) SDL_RaiseWindow(Windows.Utility);
+  // stay on top to stay usable; the keyboard stays with the main window.
+  const bool shown = SDL_GetWindowFlags(Windows.Main) & SDL_WINDOW_SHOWN;
+  if (shown && settingsLeft < left + width) {
+    SDL_RaiseWindow(Windows.Utility);
+    SDL_SetWindowInputFocus(Windows.Main);
+  }
 }
 
 void TMainForm::TakeScreenshot() {

@@ -95,6 +95,8 @@ class TMainForm {
   TOverlayState Overlay;
   TNotices Notices;
   bool ScreenshotPending = false;  // taken from the next frame, before it is shown
+  bool FullScreen = false;
+  SDL_Rect WindowedPlace{0, 0, 0, 0};  // the main window's place before full screen
   TAboutBox AboutBox;
   TAdvPanel AdvPanel;
 

@@ -19,6 +19,7 @@ constexpr const char* ColorDialogId = "Particle color";
 constexpr const char* SaveDialogId = "Save effect";
 constexpr const char* LoadDialogId = "Load effect";
 constexpr float EditWidth = 50;
+constexpr int OverMainTop = 40;
 constexpr float SettingsFontSize = 12;
 const ImVec4 DarkBlue(0, 0, 0.5f, 1);
 
@@ -101,6 +102,8 @@ void SettingsWindowPlace(const TScreenRect& Main, const TScreenRect& Display, in
   Top = Main.Top + 5;
   if (Display.Width <= 0 || Display.Height <= 0) return;
   Left = std::max(Display.Left, std::min(Left, Display.Left + Display.Width - SettingsClientWidth));
+  // Pushed over the main window, it stays clear of the options button at its top right.
+  if (Left < Main.Left + Main.Width) Top = std::max(Top, Main.Top + OverMainTop);
   Top = std::max(Display.Top, std::min(Top, Display.Top + Display.Height - SettingsClientHeight));
 }
 

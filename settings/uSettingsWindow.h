@@ -17,7 +17,8 @@ struct TScreenRect {
 };
 // The window's place beside the main window: 10 pixels right of it, 5 below its top; moved
 // left and up as far as needed to stay on Display (the usable part of the main window's
-// display; an empty one is not looked at).
+// display; an empty one is not looked at). Moved over the main window, it keeps below the
+// options button.
 void SettingsWindowPlace(const TScreenRect& Main, const TScreenRect& Display, int& Left, int& Top);
 
 // The light look of a small tool window (grey background, pale tooltips, a small

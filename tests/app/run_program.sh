@@ -2,7 +2,9 @@
 # Runs the real program on an Xvfb display of its own and drives it as a user would:
 # keys and clicks with xdotool, screenshots with ImageMagick. Checks that the picture is not
 # black, that the camera keys and a preset change it, that the Play button goes to "wait..."
-# and back, that F4 writes the built-in route, and that the program closes cleanly.
+# and back, that Clear ends an effect, that F12 saves the window's picture, that F11 toggles
+# full screen, that Load... restores what Save... kept, that F4 writes the built-in route, and
+# that the program closes cleanly.
 # Usage: run_program.sh <sparkfall executable> <folder for the screenshots> <default route file>
 #                       <close_window helper>
 set -euo pipefail
@@ -134,6 +136,111 @@ for _ in $(seq 15); do
   [ "$(crop_differ 05-before-preset 07-completed "$button")" -lt 20 ] && { back=1; break; }
 done
 [ "$back" -eq 1 ] || fail "the Play button did not return to Play"
+
+# --- Clear, screenshot, full screen, saved effects ---
+# Polls: takes screenshot $1 until the condition $2 holds, for up to $3 half-seconds.
+until_shot() {
+  for _ in $(seq "$3"); do
+    sleep 0.5
+    shot "$1"
+    eval "$2" && return 0
+  done
+  return 1
+}
+# Clear during "wait...": explosion 2 again, then Delete in the main window while the button
+# reads "wait...": the particles go at once and the button reads "Play" again.
+xdotool mousemove $((sx + 5 + 6 + 18 + 8)) $((sy + 422 + 19 + 11)) click 1
+until_shot 10-waiting '[ "$(crop_differ 05-before-preset 10-waiting "$button")" -gt 20 ]' 20 \
+  || fail "the preset did not start"
+until_shot 10-waiting '[ "$(differ 05-before-preset 10-waiting)" -gt 2000 ]' 10 || fail "no particles to clear"
+xdotool windowfocus --sync "$main"
+xdotool key Delete
+until_shot 11-cleared '[ "$(crop_differ 05-before-preset 11-cleared "$button")" -lt 20 ]' 6 \
+  || fail "Clear did not bring back Play"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+[ "$(crop_differ 05-before-preset 11-cleared "800x600+$X+$Y")" -lt 1000 ] || fail "Clear left particles in the picture"
+
+# F12 writes the window's picture beside the program and says so at the bottom of the window.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+mx=$X my=$Y notice="500x40+$((mx + 150))+$((my + 550))"
+shot 12-before-f12
+xdotool key F12
+png=
+for _ in $(seq 40); do
+  png=$(ls "$work"/Screenshot*.png 2>/dev/null | head -1 || true)
+  [ -n "$png" ] && break
+  sleep 0.25
+done
+[ -n "$png" ] || fail "F12 wrote no screenshot"
+cp "$png" "$shots/12-f12.png"
+until_shot 12-notice '[ "$(crop_differ 12-before-f12 12-notice "$notice")" -gt 200 ]' 6 \
+  || fail "no notice of the screenshot"
+until_shot 13-faded '[ "$(crop_differ 12-before-f12 13-faded "$notice")" -lt 20 ]' 16 || fail "the notice did not fade"
+import -window "$main" "$shots/13-window.png"
+[ "$(identify -format %wx%h "$png")" = "$(identify -format %wx%h "$shots/13-window.png")" ] \
+  || fail "the screenshot is not the size of the window"
+# The same picture but for the frame time's digits.
+[ "$(differ 12-f12 13-window)" -lt 2400 ] || fail "the screenshot does not show the window's picture"
+
+# F11: full screen and back; the settings window stays on top and answers clicks.
+screen=$(xdotool getdisplaygeometry | tr ' ' x)
+xdotool key F11
+for _ in $(seq 20); do
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  [ "${WIDTH}x${HEIGHT}" = "$screen" ] && break
+done
+[ "${WIDTH}x${HEIGHT}" = "$screen" ] || fail "F11 did not fill the screen"
+sleep 1.5
+shot 14-fullscreen
+eval "$(xdotool getwindowgeometry --shell "$settings")"
+fx=$X fy=$Y
+import -window "$settings" "$shots/14-settings.png"
+convert "$shots/14-fullscreen.png" -crop "200x580+$fx+$fy" +repage "$work/c.png"
+[ "$(compare -metric AE -fuzz 3% "$work/c.png" "$shots/14-settings.png" null: 2>&1 || true)" -lt 200 ] \
+  || fail "the settings window is hidden in full screen"
+xdotool mousemove $((fx + 5 + 6 + 8)) $((fy + 422 + 19 + 11)) click 1
+until_shot 15-fullscreen-preset '[ "$(differ 14-fullscreen 15-fullscreen-preset)" -gt 2000 ]' 10 \
+  || fail "the settings window did not answer in full screen"
+xdotool windowfocus --sync "$main"
+xdotool key Delete F11
+for _ in $(seq 20); do
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  [ "$X,$Y,${WIDTH}x$HEIGHT" = "$mx,$my,800x600" ] && break
+done
+[ "$X,$Y,${WIDTH}x$HEIGHT" = "$mx,$my,800x600" ] || fail "F11 did not bring the window back"
+eval "$(xdotool getwindowgeometry --shell "$settings")"
+[ "$X,$Y" = "$sx,$sy" ] || fail "the settings window did not return beside the main window"
+
+# Save..., a field changed, Load...: the fields as they were saved.
+fields="190x200+$sx+$((sy + 60))"
+sleep 1
+shot 16-before-save
+xdotool mousemove $((sx + 100)) $((sy + 560)) click 1
+until_shot 16-save-dialog '[ "$(crop_differ 16-before-save 16-save-dialog "$fields")" -gt 200 ]' 10 \
+  || fail "Save... opened no dialog"
+xdotool windowfocus --sync "$settings"
+xdotool type --delay 60 "mine"; sleep 1
+xdotool mousemove $((sx + 42)) $((sy + 190)) click 1
+for _ in $(seq 40); do [ -e "$work/Effects/mine.txt" ] && break; sleep 0.25; done
+grep -q "^position_x = " "$work/Effects/mine.txt" || fail "Save... did not write the fields"
+cp "$work/Effects/mine.txt" "$shots/mine.txt"
+sleep 1
+xdotool mousemove $((sx + 44)) $((sy + 79)) click 1; sleep 1
+xdotool windowfocus --sync "$settings"
+xdotool type --delay 60 "123"
+until_shot 17-changed '[ "$(crop_differ 16-before-save 17-changed "$fields")" -gt 20 ]' 10 \
+  || fail "the field did not change"
+xdotool mousemove $((sx + 163)) $((sy + 560)) click 1
+until_shot 18-load-dialog '[ "$(crop_differ 17-changed 18-load-dialog "$fields")" -gt 200 ]' 10 \
+  || fail "Load... opened no dialog"
+xdotool mousemove $((sx + 30)) $((sy + 27)) click 1; sleep 1
+xdotool mousemove $((sx + 42)) $((sy + 194)) click 1
+until_shot 18-loaded '[ "$(crop_differ 16-before-save 18-loaded "$fields")" -lt 20 ]' 10 \
+  || fail "Load... did not restore the fields"
+[ "$(crop_differ 12-before-f12 18-loaded "$notice")" -gt 200 ] || fail "no notice of the loaded effect"
+# --- end of Clear, screenshot, full screen, saved effects ---
 
 # F4 writes the built-in route beside the program and loads it; F5 flies it.
 xdotool windowfocus --sync "$main"

@@ -532,3 +532,25 @@ TEST(EncodedTexts, DecodeToTheShownTexts) {
   EXPECT_EQ(MainWindowCaption(), "Sparkfall  -  Particles in a room");
   EXPECT_EQ(DemoVideoUrl().rfind("https://", 0), 0u) << DemoVideoUrl();
 }
+
+// Beside the main window as at start, wherever the main window goes; over it only when the
+// display leaves no room, and then below its options button.
+TEST(SettingsWindow, PlaceFollowsTheMainWindow) {
+  struct TCase {
+    TScreenRect Main, Display;
+    int Left, Top;
+  };
+  const TCase cases[] = {
+      {{240, 100, 800, 600}, {0, 0, 1280, 800}, 1050, 105},   // at start
+      {{10, 20, 500, 400}, {0, 0, 1280, 800}, 520, 25},       // moved and made smaller
+      {{240, 100, 800, 600}, {}, 1050, 105},                  // no display known
+      {{0, 0, 1280, 800}, {0, 0, 1280, 800}, 1080, 40},       // full screen
+      {{400, 300, 800, 600}, {0, 0, 1280, 800}, 1080, 220},   // reaching past the display
+      {{1300, 0, 600, 400}, {1280, 0, 1920, 1080}, 1910, 5},  // on a second display
+  };
+  for (const TCase& c : cases) {
+    int left = 0, top = 0;
+    SettingsWindowPlace(c.Main, c.Display, left, top);
+    EXPECT_EQ(std::make_pair(left, top), std::make_pair(c.Left, c.Top)) << c.Main.Left << "," << c.Main.Top;
+  }
+}
