@@ -242,13 +242,7 @@ uint8_t cPartStore::AdmitDef(const TDefInfo& D) {
 }
 
 void cPartStore::Clear() {
-  Life.clear();
-  Def.clear();
-  StepFrom.clear();
-  Colour.clear();
-  Stored.clear();
-  Dormant.clear();
-  for (auto& comp : Move) comp.clear();
+  ForEachArray([](auto& Items) { Items.clear(); });
   FAccelShared = true;
   FFactorsShared = true;
   FDefShared = true;
@@ -256,14 +250,7 @@ void cPartStore::Clear() {
 
 void cPartStore::Release() {
   Clear();
-  const auto release = [](auto& Items) { std::remove_reference_t<decltype(Items)>().swap(Items); };
-  release(Life);
-  release(Def);
-  release(StepFrom);
-  release(RestColoured);
-  release(Stored);
-  release(Dormant);
-  for (auto& comp : Move) release(comp);
+  ForEachArray([](auto& Items) { std::remove_reference_t<decltype(Items)>().swap(Items); });
   BigTrim();
 }
 

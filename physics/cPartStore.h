@@ -212,6 +212,12 @@ class cPartStore {
   TBigArray<uint8_t> Dormant;
 
  private:
+  // Every per-particle array, so that clearing and releasing never miss one.
+  template <typename F>
+  void ForEachArray(F Do) {
+    Do(Life), Do(Stored), Do(StepFrom), Do(Colour), Do(Def), Do(Dormant);
+    for (auto& comp : Move) Do(comp);
+  }
   // Whether dormant particle I is between two rests, with the wake step taken, once the
   // ticks counted are over.
   bool InWakeStep(size_t I) const { return Dormant[I] != 1 + (FTicks & 1); }
