@@ -28,6 +28,7 @@ struct TLaneVecs;
     using Bits = int64_t __attribute__((vector_size(Bytes)));                       \
     using VecAt = double __attribute__((vector_size(Bytes), aligned(8), may_alias)); \
   };
+SF_LANE_VECS(16)
 SF_LANE_VECS(32)
 SF_LANE_VECS(64)
 #undef SF_LANE_VECS
