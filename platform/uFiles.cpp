@@ -212,21 +212,25 @@ bool TakeOver(int Fd, const struct stat* Old) {
   return fchmod(Fd, Old->st_mode & 07777) == 0;
 }
 
-enum class TReplaced { Done, FolderRefused };
+enum class TReplaced { Done, WriteInPlace };
 
-// Writes Bytes to a temporary file and renames it over Target.
+// Writes Bytes to a temporary file and renames it over Target. Asks for the write in place
+// when Target exists and the new file cannot be made in its folder or cannot be given its
+// owner; the folder is then left as it was.
 TReplaced ReplaceByRename(const std::string& Target, const std::string& Path,
                           const struct stat* Old, std::string_view Bytes) {
   std::string tempPath;
   TFd temp(CreateTemporary(Target, tempPath));
   if (temp.Get() < 0) {
     if (Old && (errno == EACCES || errno == EPERM || errno == EROFS))
-      return TReplaced::FolderRefused;
+      return TReplaced::WriteInPlace;
     throw EFileError(Reason(Old ? "Cannot write file" : "Cannot create file", Path));
   }
   if (!TakeOver(temp.Get(), Old)) {
+    const std::string why = Reason(Old ? "Cannot write file" : "Cannot create file", Path);
     unlink(tempPath.c_str());
-    return TReplaced::FolderRefused;
+    if (Old) return TReplaced::WriteInPlace;
+    throw EFileError(why);
   }
   if (!WriteAll(temp.Get(), Bytes) || fsync(temp.Get()) != 0 || !temp.Close() ||
       rename(tempPath.c_str(), Target.c_str()) != 0) {
@@ -287,6 +291,6 @@ void WriteFileAtomic(const std::string& Path, std::string_view Bytes) {
       throw EFileError("Cannot write file \"" + Path + "\": it is not a regular file");
     if (old.st_nlink > 1) return WriteInPlace(existing, Path, Bytes);
   }
-  if (ReplaceByRename(target, Path, exists ? &old : nullptr, Bytes) == TReplaced::FolderRefused)
+  if (ReplaceByRename(target, Path, exists ? &old : nullptr, Bytes) == TReplaced::WriteInPlace)
     WriteInPlace(existing, Path, Bytes);
 }
