@@ -323,9 +323,10 @@ bool cParticMan::CopyForDrawing() {
     std::lock_guard<std::mutex> hold(FCriticalSection1);
     room = std::min(Store.Capacity(), MaxLive);
   }
-  if (room == 0) {  // the store holds no memory: no effect yet, or the last one released it
+  if (room == 0 && DrawPos.capacity() > 0) {  // the last effect is over and released its store
     TBigArray<float>().swap(DrawPos);
     TBigArray<float>().swap(DrawColor);
+    BigTrim();  // with what the graphics driver let go of since
   }
   grow(room);
   std::lock_guard<std::mutex> hold(FCriticalSection1);
