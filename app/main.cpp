@@ -414,8 +414,7 @@ void TMainForm::OpenGLPanelResize() {
 void TMainForm::RenderTimerTimer() {
   const auto start = Clock::now();
   // The particles are thinned when drawing them all would push the frame past its budget.
-  const uint32_t every = ParticMan ? Budget.Every(ParticMan->LiveCount()) : 1;
-  if (ParticMan) ParticMan->SetDrawEvery(every);
+  if (ParticMan) ParticMan->SetDrawLimit(Budget.Limit());
   MakeCurrent(Windows, Windows.Main);
   Camera->Update();
   Land->Update();
@@ -424,7 +423,7 @@ void TMainForm::RenderTimerTimer() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  DrawScene(every);
+  DrawScene();
   DrawMainGui();
   SwapWindow(Windows.Main);
   if (SettingsWindowDue()) DrawSettingsWindow();
@@ -434,18 +433,18 @@ void TMainForm::RenderTimerTimer() {
   FrameRate.Add(now, ++FramesDone);
   if (cWork* scene = Scene.load()) TickRate.Add(now, scene->TickCount());
   if (LogReadOut && now >= NextReadOutLog) {
-    SDL_Log("read-out at %.3f s: %s", now, ReadOutText(ReadOut(every)).c_str());
+    SDL_Log("read-out at %.3f s: %s", now, ReadOutText(ReadOut()).c_str());
     NextReadOutLog = now + 1;
   }
 }
 
-TReadOut TMainForm::ReadOut(uint32_t Every) const {
+TReadOut TMainForm::ReadOut() const {
   cWork* scene = Scene.load();
-  return {FrameRate.PerSecond(), TickRate.PerSecond(), ParticMan ? ParticMan->LiveCount() : 0, Every,
-          scene && scene->Pause.load()};
+  return {FrameRate.PerSecond(), TickRate.PerSecond(), ParticMan ? ParticMan->LiveCount() : 0,
+          ParticMan ? ParticMan->DrawnEvery() : 1, scene && scene->Pause.load()};
 }
 
-void TMainForm::DrawScene(uint32_t Every) {
+void TMainForm::DrawScene() {
   HrpcStart();
   Camera->GlLocate();
   UpdateLights();
@@ -456,7 +455,7 @@ void TMainForm::DrawScene(uint32_t Every) {
   if (cWork* scene = Scene.load()) scene->Draw();
   int w = 0, h = 0;
   DrawableSize(Windows.Main, w, h);
-  Land->DrawPositionInfo(view, w, h, HrpcAvailable, FrameTime, ReadOutText(ReadOut(Every)));
+  Land->DrawPositionInfo(view, w, h, HrpcAvailable, FrameTime, ReadOutText(ReadOut()));
   HrpcStop();
 }
 

@@ -56,11 +56,11 @@ class TMainForm {
   void HandleMouse(const SDL_Event& Event);
   void OpenGLPanelResize();
   void RenderTimerTimer();
-  void DrawScene(uint32_t Every);
+  void DrawScene();
   void DrawMainGui();
   void DrawSettingsWindow();
   bool SettingsWindowDue() const;
-  TReadOut ReadOut(uint32_t Every) const;
+  TReadOut ReadOut() const;
   TPanel PanelUnderMouse();
   void CloseOnEscape();
   void HRTimerProc();

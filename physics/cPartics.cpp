@@ -296,6 +296,8 @@ bool cParticMan::CopyForDrawing() {
   DrawLive = DrawCount = 0;
   if (Store.Empty()) return false;
   const size_t count = Store.Count();
+  DrawEvery = 1;
+  while (DrawEvery < MaxDrawEvery && (count + DrawEvery - 1) / DrawEvery > DrawLimit) DrawEvery *= 2;
   grow(count);
   DrawSize = MaxParSize * static_cast<float>(Store.Def[0].Size);  // one size for the effect
   const uint16_t* life = Store.Life.data();
