@@ -432,9 +432,12 @@ void TMainForm::RenderTimerTimer() {
   const double now = SecondsSince(Clock::time_point{}, end);
   FrameRate.Add(now, ++FramesDone);
   if (cWork* scene = Scene.load()) TickRate.Add(now, scene->TickCount());
-  if (LogReadOut && now >= NextReadOutLog) {
+  // Also at once when particles appear or vanish, so that the moment shows to the frame.
+  const bool any = ParticMan && ParticMan->LiveCount() > 0;
+  if (LogReadOut && (now >= NextReadOutLog || any != LoggedParticles)) {
     SDL_Log("read-out at %.3f s: %s", now, ReadOutText(ReadOut()).c_str());
     NextReadOutLog = now + 1;
+    LoggedParticles = any;
   }
 }
 

@@ -103,4 +103,5 @@ class TMainForm {
   // measuring the program from outside.
   bool LogReadOut = false;
   double NextReadOutLog = 0;
+  bool LoggedParticles = false;  // whether the last line logged counted any particle
 };

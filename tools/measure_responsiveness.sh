@@ -2,10 +2,10 @@
 # How the real program answers while it plays big explosions, on a quiet machine and beside
 # two CPU-bound programs of the same session (nice 0). Starts the program on an Xvfb display
 # of its own with the software renderer and drives it with xdotool; for each explosion it
-# prints the seconds from Play to the first frame with particles, the F1 key-to-picture
-# latency (median and worst of six presses: the help panel appearing or going), and the
-# frames and ticks per second the program's own read-out reported while they lay on the
-# floor. Pictures are polled with screenshots, so times are good to about a tenth of a second.
+# prints the seconds from Play to the first frame with particles (from the program's log), the
+# F1 key-to-picture latency (median and worst of six presses: the help panel appearing or
+# going, polled with screenshots, so good to the time a screenshot takes), and the frames and
+# ticks per second the program's own read-out reported while they lay on the floor.
 # Usage: tools/measure_responsiveness.sh <sparkfall executable> [particle counts...]
 set -euo pipefail
 exe=$1
@@ -59,13 +59,9 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 mw=$WIDTH mh=$HEIGHT
 
 now() { date +%s.%N; }
+# The steady clock the program's log uses.
+monotonic() { python3 -c 'import time; print(time.monotonic())'; }
 elapsed() { awk "BEGIN { printf \"%.2f\", $2 - $1 }"; }
-shot() { import -window "$main" "$work/$1.png"; }
-# Pixels of the scene (between the read-out rows) that differ between two shots.
-scene_differs() {
-  for f in "$1" "$2"; do convert "$work/$f.png" -crop "${mw}x$((mh - 70))+0+40" +repage "$work/$f-scene.png"; done
-  compare -metric AE -fuzz 5% "$work/$1-scene.png" "$work/$2-scene.png" null: 2>&1 || true
-}
 # Whether the help panel (light, at the bottom left) is on the picture now.
 help_shown() {
   local mean
@@ -103,13 +99,16 @@ for load in quiet busy; do
   for count in "${counts[@]}"; do
     set_field 140 215 "$count"
     xdotool windowfocus --sync "$main"
-    shot before
-    start=$(now)
+    mark=$(lines)
+    start=$(monotonic)
     click_play
     first=-
-    for _ in $(seq 150); do
-      shot during
-      if [ "$(scene_differs before during)" -gt 500 ]; then first=$(elapsed "$start" "$(now)"); break; fi
+    # The program logs its read-out (on its own steady clock) in the frame particles appear.
+    for _ in $(seq 600); do
+      shown=$(tail -n +"$mark" "$log" | grep 'read-out at' | grep -v ' 0 particles' | head -1 |
+        sed 's/.*read-out at \([0-9.]*\) s.*/\1/')
+      [ -n "$shown" ] && { first=$(elapsed "$start" "$shown"); break; }
+      sleep 0.1
     done
     sleep 1
     xdotool windowfocus --sync "$main"
