@@ -106,7 +106,7 @@ for load in quiet busy; do
     # The program logs its read-out (on its own steady clock) in the frame particles appear.
     for _ in $(seq 600); do
       shown=$(tail -n +"$mark" "$log" | grep 'read-out at' | grep -v ' 0 particles' | head -1 |
-        sed 's/.*read-out at \([0-9.]*\) s.*/\1/')
+        sed 's/.*read-out at \([0-9.]*\) s.*/\1/' || true)
       [ -n "$shown" ] && { first=$(elapsed "$start" "$shown"); break; }
       sleep 0.1
     done
