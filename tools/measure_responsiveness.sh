@@ -71,6 +71,8 @@ help_shown() {
 # Typed into the settings window's field at (x, y): select all, then the value.
 set_field() {
   xdotool mousemove $((sx + $1)) $((sy + $2)) click 1
+  # The click asks for the keyboard; on a busy machine it may come late without this.
+  xdotool windowfocus --sync "$settings"
   sleep 0.3
   xdotool key ctrl+a
   xdotool type --delay 40 "$3"
