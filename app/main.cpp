@@ -476,8 +476,7 @@ void TMainForm::OpenGLPanelResize() {
 void TMainForm::RenderTimerTimer() {
   const auto start = Clock::now();
   // The particles are thinned when drawing them all would push the frame past its budget.
-  const uint32_t every = ParticMan ? Budget.Every(ParticMan->LiveCount()) : 1;
-  if (ParticMan) ParticMan->SetDrawEvery(every);
+  if (ParticMan) ParticMan->SetDrawLimit(Budget.Limit());
   MakeCurrent(Windows, Windows.Main);
   Camera->Update();
   Land->Update();
@@ -486,7 +485,7 @@ void TMainForm::RenderTimerTimer() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  DrawScene(every);
+  DrawScene();
   DrawMainGui();
   if (ScreenshotPending) {
     ScreenshotPending = false;
@@ -499,19 +498,22 @@ void TMainForm::RenderTimerTimer() {
   const double now = SecondsSince(Clock::time_point{}, end);
   FrameRate.Add(now, ++FramesDone);
   if (cWork* scene = Scene.load()) TickRate.Add(now, scene->TickCount());
-  if (LogReadOut && now >= NextReadOutLog) {
-    SDL_Log("read-out at %.3f s: %s", now, ReadOutText(ReadOut(every)).c_str());
+  // Also at once when particles appear or vanish, so that the moment shows to the frame.
+  const bool any = ParticMan && ParticMan->LiveCount() > 0;
+  if (LogReadOut && (now >= NextReadOutLog || any != LoggedParticles)) {
+    SDL_Log("read-out at %.3f s: %s", now, ReadOutText(ReadOut()).c_str());
     NextReadOutLog = now + 1;
+    LoggedParticles = any;
   }
 }
 
-TReadOut TMainForm::ReadOut(uint32_t Every) const {
+TReadOut TMainForm::ReadOut() const {
   cWork* scene = Scene.load();
-  return {FrameRate.PerSecond(), TickRate.PerSecond(), ParticMan ? ParticMan->LiveCount() : 0, Every,
-          scene && scene->Pause.load()};
+  return {FrameRate.PerSecond(), TickRate.PerSecond(), ParticMan ? ParticMan->LiveCount() : 0,
+          ParticMan ? ParticMan->DrawnEvery() : 1, scene && scene->Pause.load()};
 }
 
-void TMainForm::DrawScene(uint32_t Every) {
+void TMainForm::DrawScene() {
   HrpcStart();
   Camera->GlLocate();
   UpdateLights();
@@ -522,7 +524,7 @@ void TMainForm::DrawScene(uint32_t Every) {
   if (cWork* scene = Scene.load()) scene->Draw();
   int w = 0, h = 0;
   DrawableSize(Windows.Main, w, h);
-  Land->DrawPositionInfo(view, w, h, HrpcAvailable, FrameTime, ReadOutText(ReadOut(Every)));
+  Land->DrawPositionInfo(view, w, h, HrpcAvailable, FrameTime, ReadOutText(ReadOut()));
   HrpcStop();
 }
 

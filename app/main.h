@@ -57,11 +57,11 @@ class TMainForm {
   void HandleMouse(const SDL_Event& Event);
   void OpenGLPanelResize();
   void RenderTimerTimer();
-  void DrawScene(uint32_t Every);
+  void DrawScene();
   void DrawMainGui();
   void DrawSettingsWindow();
   bool SettingsWindowDue() const;
-  TReadOut ReadOut(uint32_t Every) const;
+  TReadOut ReadOut() const;
   TPanel PanelUnderMouse();
   void CloseOnEscape();
   void HRTimerProc();
@@ -114,4 +114,5 @@ class TMainForm {
   // measuring the program from outside.
   bool LogReadOut = false;
   double NextReadOutLog = 0;
+  bool LoggedParticles = false;  // whether the last line logged counted any particle
 };

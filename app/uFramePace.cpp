@@ -10,7 +10,7 @@ constexpr double Smoothing = 0.3;
 // Frames with fewer particles than this say too little about their cost.
 constexpr size_t MinSample = 1000;
 // Particles drawn in the first frame that has any, before their cost is known.
-constexpr double FirstSample = 20000;
+constexpr size_t FirstSample = 20000;
 // The particles always get at least this share of the budget, even when the rest of the
 // frame alone overruns it.
 constexpr double MinParticleShare = 0.25;
@@ -18,16 +18,12 @@ constexpr double MinParticleShare = 0.25;
 double Blend(double Old, double New) { return Old == 0 ? New : Old + Smoothing * (New - Old); }
 }  // namespace
 
-uint32_t TFrameBudget::Every(size_t Live) const {
-  if (Live == 0) return 1;
-  const double room = std::max(FBudget - FFixed, FBudget * MinParticleShare);
+size_t TFrameBudget::Limit() const {
   // Until a particle's cost is known, a first sample small enough for any renderer: a
   // million drawn unmeasured took a software renderer over a second.
-  const double need = FPerParticle > 0 ? static_cast<double>(Live) * FPerParticle / room
-                                       : static_cast<double>(Live) / FirstSample;
-  uint32_t k = 1;
-  while (k < MaxDrawEvery && need > k) k *= 2;
-  return k;
+  if (FPerParticle <= 0) return FirstSample;
+  const double room = std::max(FBudget - FFixed, FBudget * MinParticleShare);
+  return static_cast<size_t>(std::max(room / FPerParticle, 1.0));
 }
 
 void TFrameBudget::FrameDone(double Ms, size_t Drawn) {

@@ -11,19 +11,17 @@
 // A frame, swap included, should take no longer than this; a software renderer's empty
 // room takes 26-32 ms alone, so this leaves the particles about as much again.
 constexpr double FrameBudgetMs = 50;
-// Thinning never goes past this: even the busiest frame shows some of the cloud.
-constexpr uint32_t MaxDrawEvery = 4096;
 
-// Chooses k, frame by frame, for "every k-th particle" from what the frames cost: a frame
-// is its fixed part (room, text, swap) plus a cost per particle drawn, both measured. k is a
-// power of two, so that a thinner picture is a subset of the one before and does not
-// flicker; it goes back to 1 as soon as every particle fits. A frame that drew too few to
-// measure but fitted lowers the estimate, so thinning never sticks.
+// How many particles the next frame can afford, from what the frames cost: a frame is its
+// fixed part (room, text, swap) plus a cost per particle drawn, both measured. The drawing
+// thins to that in powers of two (a thinner picture is a subset of the one before and does
+// not flicker) and draws all again as soon as all fit. A frame that drew too few to measure
+// but fitted lowers the estimate, so thinning never sticks.
 class TFrameBudget {
  public:
   explicit TFrameBudget(double BudgetMs = FrameBudgetMs) : FBudget(BudgetMs) {}
-  // The k for the next frame with Live particles alive.
-  uint32_t Every(size_t Live) const;
+  // Particles the next frame may draw.
+  size_t Limit() const;
   // The frame that drew Drawn particles took Ms.
   void FrameDone(double Ms, size_t Drawn);
 

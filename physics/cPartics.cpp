@@ -333,6 +333,8 @@ bool cParticMan::CopyForDrawing() {
   DrawLive = DrawCount = 0;
   if (Store.Empty()) return false;
   const size_t count = Store.Count();
+  DrawEvery = 1;
+  while (DrawEvery < MaxDrawEvery && (count + DrawEvery - 1) / DrawEvery > DrawLimit) DrawEvery *= 2;
   grow(count);
   DrawSize = MaxParSize * static_cast<float>(Store.OwnDef(0).Size);  // one size for the effect
   // While the Def is shared, a particle's colour is one of a few, worked out once.

@@ -72,6 +72,10 @@ size_t DefaultParticleCap();
 enum TStepIsa : uint8_t { isaBaseline, isaAvx2, isaAvx512 };
 TStepIsa BestStepIsa();  // the widest this processor runs
 
+// Thinning never goes past every MaxDrawEvery-th particle: even the busiest frame shows some
+// of the cloud.
+constexpr uint32_t MaxDrawEvery = 4096;
+
 // Stepping threads by default: the machine's cores, at most two (the tick and one helper).
 int DefaultStepThreads();
 // Fewer live particles than this per thread are stepped on fewer threads: waking a helper
@@ -114,12 +118,14 @@ class cParticMan {
   // when no particle is stored); DrawCopied submits that copy with vertex arrays, lock free.
   bool CopyForDrawing();
   void DrawCopied();
-  // Thinning for a frame that cannot afford every particle: the copy takes every Every-th
-  // stored particle in birth order, its colour Every times brighter so that the additive
-  // picture keeps its light. Only the picture changes. 1 (the default) draws all.
-  void SetDrawEvery(uint32_t Every) { DrawEvery = std::max<uint32_t>(Every, 1); }
-  // Of the last copy: the live particles, and how many of them it holds; with the copy's
-  // colours (r, g, b, a each) for checking the thinning.
+  // Thinning for a frame that cannot afford every particle: the copy takes every k-th stored
+  // particle in birth order, for the smallest power of two k (at most MaxDrawEvery) that
+  // leaves at most MaxDrawn of them, each k times brighter so that the additive picture
+  // keeps its light. Only the picture changes. The default draws all.
+  void SetDrawLimit(size_t MaxDrawn) { DrawLimit = std::max<size_t>(MaxDrawn, 1); }
+  // Of the last copy: its k, the live particles, and how many of them it holds; with the
+  // copy's colours (r, g, b, a each) for checking the thinning.
+  uint32_t DrawnEvery() const { return DrawEvery; }
   size_t LiveCount() const { return DrawLive; }
   size_t DrawnCount() const { return DrawCount; }
   const float* DrawnColors() const { return DrawColor.data(); }
@@ -189,6 +195,7 @@ class cParticMan {
   TBigArray<float> DrawColor;  // r, g, b, a per live particle
   size_t DrawCount = 0;
   size_t DrawLive = 0;
+  size_t DrawLimit = SIZE_MAX;
   uint32_t DrawEvery = 1;
   float DrawSize = 0;
 };

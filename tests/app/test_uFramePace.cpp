@@ -2,43 +2,29 @@
 
 #include "app/uFramePace.h"
 
-TEST(FrameBudget, ThinsInPowersOfTwoUntilTheFrameFitsAndBackToOne) {
+TEST(FrameBudget, LimitFollowsTheMeasuredCostAndNeverSticks) {
   TFrameBudget budget(50);
   budget.FrameDone(30, 0);  // the empty room
-  // Before a particle's cost is known, a first sample of at most 20,000.
-  EXPECT_EQ(budget.Every(20000), 1u);
-  EXPECT_EQ(budget.Every(1000000), 64u);
+  EXPECT_EQ(budget.Limit(), 20000u) << "before a particle's cost is known: a small first sample";
   budget.FrameDone(630, 1000000);  // 0.6 us a particle
   EXPECT_NEAR(budget.PerParticleMs(), 0.0006, 1e-12);
-  struct TCase {
-    size_t Live;
-    uint32_t Every;
-  };
-  // 20 ms are left for particles: 33,333 fit at 0.6 us.
-  for (const TCase c : {TCase{0, 1}, {30000, 1}, {33333, 1}, {40000, 2}, {100000, 4}, {1000000, 32}})
-    EXPECT_EQ(budget.Every(c.Live), c.Every) << c.Live;
-  // A frame that drew too few to measure and overran changes nothing; fitting ones let k
-  // come down step by step until frames can be measured again.
+  EXPECT_EQ(budget.Limit(), 33333u) << "20 ms are left for particles";
+  // A frame that drew too few to measure and overran changes nothing; fitting ones raise the
+  // limit step by step until frames can be measured again.
   budget.FrameDone(500, 10);
-  EXPECT_EQ(budget.Every(1000000), 32u);
-  uint32_t k = 32;
-  for (int i = 0; i < 20 && k == 32; ++i) {
-    budget.FrameDone(35, 10);
-    k = budget.Every(1000000);
-  }
-  EXPECT_EQ(k, 16u);
+  EXPECT_EQ(budget.Limit(), 33333u);
+  budget.FrameDone(35, 10);
+  EXPECT_GT(budget.Limit(), 33333u * 1.4);
 }
 
 TEST(FrameBudget, BusyFramesThinMoreAndQuietOnesLess) {
   TFrameBudget budget(50);
   budget.FrameDone(80, 0);  // the room alone overruns the budget: a quarter is kept for particles
   budget.FrameDone(80 + 600, 1000000);
-  EXPECT_EQ(budget.Every(1000000), 64u);  // 600 ms / 12.5 ms = 48
-  EXPECT_EQ(budget.Every(size_t{1} << 40), MaxDrawEvery);
+  EXPECT_EQ(budget.Limit(), 20833u);  // 12.5 ms at 0.6 us
   for (int i = 0; i < 30; ++i) budget.FrameDone(30, 0);  // the machine got quiet
   for (int i = 0; i < 30; ++i) budget.FrameDone(30 + 10, 100000);  // 0.1 us a particle
-  EXPECT_EQ(budget.Every(100000), 1u);
-  EXPECT_EQ(budget.Every(1000000), 8u);  // 100 ms / 20 ms = 5
+  EXPECT_NEAR(static_cast<double>(budget.Limit()), 200000, 100);  // 20 ms at 0.1 us
 }
 
 TEST(RateMeter, CountsOverTheLastSecond) {

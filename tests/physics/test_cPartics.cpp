@@ -422,16 +422,19 @@ TEST_F(Partics, ThinnedCopyTakesEveryKthInBirthOrderBrighter) {
     }
   }
   struct TCase {
+    size_t Limit;
     uint32_t Every;
     size_t Drawn;
   };
-  // Of indices 0..999: all live ones; multiples of 8 less 0 and 8; multiples of 1000: only 0.
-  for (const TCase c : {TCase{1, 995}, TCase{8, 123}, TCase{1000, 0}, TCase{0, 995}}) {
-    pm.SetDrawEvery(c.Every);
+  // Of indices 0..999: all live ones; multiples of 8 less 0 and 8 (125 places, 1000 / 4 is
+  // still too many); of 1024, only 0, which is dead.
+  for (const TCase c : {TCase{SIZE_MAX, 1, 995}, {1000, 1, 995}, {125, 8, 123}, {200, 8, 123}, {1, 1024, 0}}) {
+    pm.SetDrawLimit(c.Limit);
     ASSERT_TRUE(pm.CopyForDrawing());
-    EXPECT_EQ(pm.LiveCount(), live) << c.Every;
-    ASSERT_EQ(pm.DrawnCount(), c.Drawn) << c.Every;
-    const float k = static_cast<float>(std::max<uint32_t>(c.Every, 1));
+    EXPECT_EQ(pm.DrawnEvery(), c.Every) << c.Limit;
+    EXPECT_EQ(pm.LiveCount(), live) << c.Limit;
+    ASSERT_EQ(pm.DrawnCount(), c.Drawn) << c.Limit;
+    const auto k = static_cast<float>(c.Every);
     for (size_t i = 0; i < pm.DrawnCount(); ++i) {
       ASSERT_EQ(pm.DrawnColors()[4 * i], 1 * k);
       ASSERT_EQ(pm.DrawnColors()[4 * i + 1], 0.5f * k);
@@ -448,7 +451,7 @@ TEST(PartDrawing, ThinningLeavesTheSimulationAlone) {
     cParticMan pm{planes};
     pm.CreateEffect(Effect(EffExplosion, 5000, 2000));
     for (int tick = 0; tick < 120; ++tick) {
-      pm.SetDrawEvery(1 + tick % 9);
+      pm.SetDrawLimit(1 + tick * 50);
       if (Draw) pm.CopyForDrawing();
       pm.Update();
     }

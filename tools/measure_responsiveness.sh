@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# How the real program answers while it plays big explosions, on a quiet machine and beside
+# two CPU-bound programs of the same session (nice 0). Starts the program on an Xvfb display
+# of its own with the software renderer and drives it with xdotool; for each explosion it
+# prints the seconds from Play to the first frame with particles (from the program's log), the
+# F1 key-to-picture latency (median and worst of six presses: the help panel appearing or
+# going, polled with screenshots, so good to the time a screenshot takes), and the frames and
+# ticks per second the program's own read-out reported while they lay on the floor.
+# Usage: tools/measure_responsiveness.sh <sparkfall executable> [particle counts...]
+set -euo pipefail
+exe=$1
+shift
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(100000 1000000)
+
+work=$(mktemp -d)
+cp "$exe" "$work/sparkfall"
+xvfb= app= hogs=()
+stop_hogs() { for h in "${hogs[@]}"; do kill "$h" 2>/dev/null || true; done; hogs=(); }
+cleanup() {
+  stop_hogs
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number with no server, here or in the abstract socket namespace the machine's
+# containers share.
+for _ in $(seq 50); do
+  n=$((200 + RANDOM % 1000))
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && continue
+  break
+done
+export DISPLAY=":$n" GALLIUM_DRIVER=llvmpipe SPARKFALL_LOG_READOUT=1
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 40); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.25; done
+
+log="$work/program.log"
+"$work/sparkfall" >"$log" 2>&1 &
+app=$!
+window() {
+  for _ in $(seq 150); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.2
+  done
+  echo "no window $1" >&2
+  exit 1
+}
+main=$(window "^Sparkfall  -  ")
+settings=$(window "^Effect settings$")
+sleep 3
+eval "$(xdotool getwindowgeometry --shell "$settings")"
+sx=$X sy=$Y
+eval "$(xdotool getwindowgeometry --shell "$main")"
+mw=$WIDTH mh=$HEIGHT
+
+now() { date +%s.%N; }
+# The steady clock the program's log uses.
+monotonic() { python3 -c 'import time; print(time.monotonic())'; }
+elapsed() { awk "BEGIN { printf \"%.2f\", $2 - $1 }"; }
+# Whether the help panel (light, at the bottom left) is on the picture now.
+help_shown() {
+  local mean
+  mean=$(import -window "$main" -crop "280x200+10+$((mh - 300))" +repage -format "%[fx:mean]" info:)
+  awk "BEGIN { exit !($mean > 0.8) }"
+}
+# Typed into the settings window's field at (x, y): select all, then the value.
+set_field() {
+  xdotool mousemove $((sx + $1)) $((sy + $2)) click 1
+  # The click asks for the keyboard; on a busy machine it may come late without this.
+  xdotool windowfocus --sync "$settings"
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 40 "$3"
+  sleep 0.5
+}
+click_play() { xdotool mousemove $((sx + 100)) $((sy + 402)) click 1; }
+# The mean of field $1 (fps: 1, ticks: 3) over the read-out lines logged from line $2 on.
+readout_mean() {
+  tail -n +"$2" "$log" | grep 'read-out at' | sed 's/.*s: //' |
+    awk -v f="$1" '{ s += $f; n++ } END { if (n) printf "%.0f", s / n; else printf "-" }'
+}
+lines() { wc -l <"$log"; }
+
+xdotool windowfocus --sync "$main"
+xdotool key Escape  # the advertisement panel
+set_field 50 261 12000  # a life long enough to watch them lie on the floor
+printf '%-10s %-6s %10s %14s %12s %14s %12s %s\n' count load first_s F1_median_s F1_worst_s empty_fps fps ticks/s
+for load in quiet busy; do
+  if [ "$load" = busy ]; then
+    for _ in 1 2; do (while :; do :; done) & hogs+=($!); done
+  fi
+  sleep 3
+  mark=$(lines)
+  sleep 3
+  empty_fps=$(readout_mean 1 "$mark")
+  for count in "${counts[@]}"; do
+    set_field 140 215 "$count"
+    xdotool windowfocus --sync "$main"
+    mark=$(lines)
+    start=$(monotonic)
+    click_play
+    first=-
+    # The program logs its read-out (on its own steady clock) in the frame particles appear.
+    for _ in $(seq 600); do
+      shown=$(tail -n +"$mark" "$log" | grep 'read-out at' | grep -v ' 0 particles' | head -1 |
+        sed 's/.*read-out at \([0-9.]*\) s.*/\1/' || true)
+      [ -n "$shown" ] && { first=$(elapsed "$start" "$shown"); break; }
+      sleep 0.1
+    done
+    sleep 1
+    xdotool windowfocus --sync "$main"
+    latencies=()
+    for _ in $(seq 6); do
+      help_shown && was=1 || was=0
+      pressed=$(now)
+      xdotool key F1
+      for _ in $(seq 100); do
+        help_shown && is=1 || is=0
+        [ "$is" != "$was" ] && break
+      done
+      latencies+=("$(elapsed "$pressed" "$(now)")")
+      sleep 0.3
+    done
+    help_shown && xdotool key F1
+    sleep 4  # landed
+    mark=$(lines)
+    sleep 4
+    fps=$(readout_mean 1 "$mark")
+    ticks=$(readout_mean 3 "$mark")
+    sorted=$(printf '%s\n' "${latencies[@]}" | sort -g)
+    median=$(echo "$sorted" | awk '{ v[NR] = $1 } END { printf "%.2f", (v[int((NR + 1) / 2)] + v[int(NR / 2) + 1]) / 2 }')
+    worst=$(echo "$sorted" | tail -1)
+    printf '%-10s %-6s %10s %14s %12s %14s %12s %s\n' "$count" "$load" "$first" "$median" "$worst" "$empty_fps" "$fps" "$ticks"
+    # Until they have faded and the read-out counts none.
+    for _ in $(seq 60); do
+      tail -1 "$log" | grep -q ' 0 particles' && break
+      sleep 0.5
+    done
+  done
+  stop_hogs
+done
+grep -m1 'tick threads' "$log" || true
