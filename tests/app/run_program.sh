@@ -183,14 +183,17 @@ import -window "$main" "$shots/13-window.png"
 [ "$(differ 12-f12 13-window)" -lt 2400 ] || fail "the screenshot does not show the window's picture"
 
 # F11: full screen and back; the settings window stays on top and answers clicks.
-screen=$(xdotool getdisplaygeometry | tr ' ' x)
+# Polls the main window's place until it reads $1 (left,top,widthxheight).
+until_main_at() {
+  for _ in $(seq 20); do
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    [ "$X,$Y,${WIDTH}x$HEIGHT" = "$1" ] && return 0
+  done
+  return 1
+}
 xdotool key F11
-for _ in $(seq 20); do
-  sleep 0.5
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  [ "${WIDTH}x${HEIGHT}" = "$screen" ] && break
-done
-[ "${WIDTH}x${HEIGHT}" = "$screen" ] || fail "F11 did not fill the screen"
+until_main_at "0,0,$(xdotool getdisplaygeometry | tr ' ' x)" || fail "F11 did not fill the screen"
 sleep 1.5
 shot 14-fullscreen
 eval "$(xdotool getwindowgeometry --shell "$settings")"
@@ -204,12 +207,7 @@ until_shot 15-fullscreen-preset '[ "$(differ 14-fullscreen 15-fullscreen-preset)
   || fail "the settings window did not answer in full screen"
 xdotool windowfocus --sync "$main"
 xdotool key Delete F11
-for _ in $(seq 20); do
-  sleep 0.5
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  [ "$X,$Y,${WIDTH}x$HEIGHT" = "$mx,$my,800x600" ] && break
-done
-[ "$X,$Y,${WIDTH}x$HEIGHT" = "$mx,$my,800x600" ] || fail "F11 did not bring the window back"
+until_main_at "$mx,$my,800x600" || fail "F11 did not bring the window back"
 eval "$(xdotool getwindowgeometry --shell "$settings")"
 [ "$X,$Y" = "$sx,$sy" ] || fail "the settings window did not return beside the main window"
 
