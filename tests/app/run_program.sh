@@ -208,8 +208,22 @@ until_shot 15-fullscreen-preset '[ "$(differ 14-fullscreen 15-fullscreen-preset)
 xdotool windowfocus --sync "$main"
 xdotool key Delete F11
 until_main_at "$mx,$my,800x600" || fail "F11 did not bring the window back"
-eval "$(xdotool getwindowgeometry --shell "$settings")"
-[ "$X,$Y" = "$sx,$sy" ] || fail "the settings window did not return beside the main window"
+# Polls the settings window's place until it reads $1 (left,top).
+until_settings_at() {
+  for _ in $(seq 20); do
+    eval "$(xdotool getwindowgeometry --shell "$settings")"
+    [ "$X,$Y" = "$1" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
+until_settings_at "$sx,$sy" || fail "the settings window did not return beside the main window"
+# Moved, the main window takes the settings window along, as placed at start.
+xdotool windowmove "$main" 60 80
+until_main_at "60,80,800x600" || fail "the main window did not move"
+until_settings_at "870,85" || fail "the settings window did not follow the main window"
+xdotool windowmove "$main" "$mx" "$my"
+until_settings_at "$sx,$sy" || fail "the settings window did not follow the main window back"
 
 # Save..., a field changed, Load...: the fields as they were saved.
 fields="190x200+$sx+$((sy + 60))"
