@@ -4,11 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// clang-format off
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
-
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +14,7 @@
 
 #include "platform/uMsgBox.h"
 #include "render/dglTextures.h"
+#include "tests/render/JpegFixture.h"
 
 // Every allocation of this test program goes through here, so that a test can see the largest
 // one a reader asked for.
@@ -44,29 +40,7 @@ using TBytes = std::vector<uint8_t>;
 // An 8 x 8 grey baseline JPEG whose frame header then claims W x H: the header reads as
 // valid, and the data ends long before such a picture would.
 TBytes JpegClaiming(uint16_t W, uint16_t H) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr err;
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = 8;
-  info.image_height = 8;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  uint8_t grey[8 * 3];
-  std::fill(std::begin(grey), std::end(grey), 128);
-  while (info.next_scanline < 8) {
-    JSAMPROW row = grey;
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  TBytes bytes(out, out + size);
-  jpeg_destroy_compress(&info);
-  free(out);
+  TBytes bytes = EncodeJpeg(8, 8, TBytes(8 * 8 * 3, 128));
   for (size_t i = 0; i + 8 < bytes.size(); ++i) {
     if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {  // start of frame: height, then width
       bytes[i + 5] = H >> 8;

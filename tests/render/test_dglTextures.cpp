@@ -1,11 +1,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-// clang-format off
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
-
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +8,7 @@
 #include "platform/uResources.h"
 #include "render/dglTextures.h"
 #include "render/ogl_sup.h"
+#include "tests/render/JpegFixture.h"
 #include "tests/support/GLTestWindow.h"
 
 namespace {
@@ -57,35 +53,6 @@ TBytes Bmp(int32_t W, int32_t H, const TBytes& Data, uint32_t ColorsUsed = 0,
   PutLe32(b, 50, 0);
   b.insert(b.end(), Data.begin(), Data.end());
   return b;
-}
-
-// A baseline JPEG of solid 8×8 blocks (no chroma subsampling, best quality), so that decoded
-// colours stay close to the ones put in. Rgb holds rows top first.
-TBytes EncodeJpeg(int W, int H, const TBytes& Rgb) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr err;
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = W;
-  info.image_height = H;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
-  for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(Rgb.data()) + info.next_scanline * W * 3;
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  TBytes result(out, out + size);
-  jpeg_destroy_compress(&info);
-  free(out);
-  return result;
 }
 
 TBytes ResourceBytes(const char* Type, const char* Name) {
