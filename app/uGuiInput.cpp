@@ -56,7 +56,9 @@ void TGuiInputQueue::Feed(ImGuiIO& Io) {
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
       const SDL_Scancode code = e.key.keysym.scancode;
       if (code < 0 || code >= SDL_NUM_SCANCODES) continue;
-      if (keysChanged[code]) break;
+      // A frame reads one state of the modifiers: letting go of Ctrl in the frame that
+      // presses A would make Ctrl+A a plain A.
+      if (keysChanged[code] || (keyPressed && IsModifier(code))) break;
       keysChanged[code] = true;
       Io.KeysDown[code] = e.type == SDL_KEYDOWN;
       SetModifiers(Io, e.key.keysym.mod);

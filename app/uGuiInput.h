@@ -2,7 +2,8 @@
 // came. ImGui of this version keeps only the state of each key and button per frame: a
 // press and a release within one frame vanish, and modifiers are read when the frame runs
 // rather than when the key went down. Here a change of a key or button that would undo one
-// fed in the same frame waits for the next frame, and so does what depends on it.
+// fed in the same frame waits for the next frame, and so does what depends on it (a
+// character typed after a key press, a modifier let go after the key it modified).
 #pragma once
 
 #include <SDL.h>

@@ -96,18 +96,35 @@ TEST_F(GuiInput, QuickTapsWithinOneFrameAllReachTheField) {
   EXPECT_EQ(Field, "");
 }
 
+// Ctrl+A as keyboards and input tools send it: the releases in either order, the Ctrl press
+// alone in an earlier frame (a frame boundary between batches) or with the rest.
 TEST_F(GuiInput, ControlAThenTypingReplacesTheText) {
-  Start("500");
-  for (bool down : {true, false}) {  // End, in frames of its own: the caret at the end, nothing selected
-    Push({Key(down, SDL_SCANCODE_END)});
+  const SDL_Event ctrlDown = Key(true, SDL_SCANCODE_LCTRL, KMOD_LCTRL), ctrlUp = Key(false, SDL_SCANCODE_LCTRL);
+  const SDL_Event aDown = Key(true, SDL_SCANCODE_A, KMOD_LCTRL), aUp = Key(false, SDL_SCANCODE_A, KMOD_LCTRL);
+  const SDL_Event aUpAlone = Key(false, SDL_SCANCODE_A);
+  const std::vector<std::vector<std::vector<SDL_Event>>> orders = {
+      {{ctrlDown, aDown, aUp, ctrlUp}},
+      {{ctrlDown, aDown, ctrlUp, aUpAlone}},
+      {{ctrlDown}, {aDown, ctrlUp, aUpAlone}},
+      {{ctrlDown}, {aDown, aUp, ctrlUp}},
+  };
+  for (size_t k = 0; k < orders.size(); ++k) {
+    SCOPED_TRACE(k);
+    TearDown(), SetUp();  // a fresh context: the field would keep its edit from the case before
+    Start("500");
+    for (bool down : {true, false}) {  // End, in frames of its own: the caret at the end, nothing selected
+      Push({Key(down, SDL_SCANCODE_END)});
+      RunFrames();
+    }
+    for (size_t b = 0; b < orders[k].size(); ++b) {
+      Push(orders[k][b]);
+      if (b + 1 < orders[k].size()) RunFrames();
+    }
+    for (auto [code, ch] : {std::pair{SDL_SCANCODE_2, "2"}, {SDL_SCANCODE_0, "0"}, {SDL_SCANCODE_0, "0"}, {SDL_SCANCODE_0, "0"}})
+      Push(Typed(code, ch));
     RunFrames();
+    EXPECT_EQ(Field, "2000");
   }
-  Push({Key(true, SDL_SCANCODE_LCTRL, KMOD_LCTRL), Key(true, SDL_SCANCODE_A, KMOD_LCTRL),
-        Key(false, SDL_SCANCODE_A, KMOD_LCTRL), Key(false, SDL_SCANCODE_LCTRL)});
-  for (auto [code, ch] : {std::pair{SDL_SCANCODE_2, "2"}, {SDL_SCANCODE_0, "0"}, {SDL_SCANCODE_0, "0"}, {SDL_SCANCODE_0, "0"}})
-    Push(Typed(code, ch));
-  RunFrames();
-  EXPECT_EQ(Field, "2000");
 }
 
 TEST_F(GuiInput, CharactersAndBackSpaceKeepTheirOrder) {
