@@ -159,7 +159,10 @@ class TSimTimer {
 };
 
 std::mutex TimersLock;
-std::map<uint32_t, std::shared_ptr<TSimTimer>> Timers;
+// Never destroyed: exit() also runs in processes where the timers' threads do not exist (a
+// child forked to show a message box leaves through exit() when the display goes), and
+// tearing a timer down there waits forever for its thread.
+auto& Timers = *new std::map<uint32_t, std::shared_ptr<TSimTimer>>;
 uint32_t LastId = 0;
 }  // namespace
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -161,4 +163,28 @@ TEST(SimTimerDeathTest, WithoutRoomTheTickStaysWhereItWas) {
   if (geteuid() == 0) GTEST_SKIP() << "privileged: the capability allows any raise";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(CheckNoRoom(), testing::ExitedWithCode(0), "");
+}
+
+// A child forked while a timer runs (as a message box is shown on some displays) has none of
+// the timer's threads; when it leaves through exit(), as Xlib makes it when the display goes,
+// it must not wait for them.
+void CheckForkedChildExits() {
+  const uint32_t id = StartSimTimer(1000, [] {});
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // its thread waits for the first tick
+  const pid_t child = fork();
+  if (child == 0) std::exit(3);
+  int status = 0;
+  bool exited = false;
+  for (int waited = 0; waited < 5000 && !exited; ++waited) {
+    exited = waitpid(child, &status, WNOHANG) == child;
+    if (!exited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!exited) kill(child, SIGKILL), waitpid(child, &status, 0);
+  KillSimTimer(id);
+  std::exit(exited && WIFEXITED(status) && WEXITSTATUS(status) == 3 ? 0 : 1);
+}
+
+TEST(SimTimerDeathTest, AForkedChildExitsWhileATimerRuns) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CheckForkedChildExits(), testing::ExitedWithCode(0), "");
 }
