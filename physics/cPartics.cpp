@@ -331,9 +331,9 @@ bool cParticMan::CopyForDrawing() {
   grow(room);
   std::lock_guard<std::mutex> hold(FCriticalSection1);
   DrawLive = DrawCount = 0;
+  DrawEvery = 1;
   if (Store.Empty()) return false;
   const size_t count = Store.Count();
-  DrawEvery = 1;
   while (DrawEvery < MaxDrawEvery && (count + DrawEvery - 1) / DrawEvery > DrawLimit) DrawEvery *= 2;
   grow(count);
   DrawSize = MaxParSize * static_cast<float>(Store.OwnDef(0).Size);  // one size for the effect

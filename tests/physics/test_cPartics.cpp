@@ -441,6 +441,10 @@ TEST_F(Partics, ThinnedCopyTakesEveryKthInBirthOrderBrighter) {
       ASSERT_EQ(pm.DrawnColors()[4 * i + 3], 1);  // the alpha stays
     }
   }
+  // Once nothing is stored, nothing is thinned (the read-out would say so).
+  pm.ClearEffect();
+  EXPECT_FALSE(pm.CopyForDrawing());
+  EXPECT_EQ(pm.DrawnEvery(), 1u);
 }
 
 // The simulation runs the same bits whether or how thinly it is drawn.
