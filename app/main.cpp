@@ -326,39 +326,34 @@ void TMainForm::HandleKey(const SDL_Event& Event) {
     CloseOnEscape();
     return;
   }
-  if (AboutBox.IsOpen() || Overlay.MenuOpen) return;  // they have the keyboard
+  if (!KeyReachesScene(GuiOver())) return;
   TCommandTarget target = CommandTarget();
   FormKeyDown(target, key, shift);
 }
 
-// The topmost of the About box and the menu, else the help and advertisement panels.
 void TMainForm::CloseOnEscape() {
-  if (AboutBox.IsOpen()) {
-    AboutBox.Close();
-  } else if (Overlay.MenuOpen) {
-    Overlay.CloseMenu = true;
-  } else {
-    Overlay.HelpVisible = false;
-    AdvPanel.Visible = false;
+  switch (EscapeCloses(GuiOver())) {
+    case TEscapeCloses::About: AboutBox.Close(); break;
+    case TEscapeCloses::Menu: Overlay.CloseMenu = true; break;
+    case TEscapeCloses::Panels: Overlay.HelpVisible = AdvPanel.Visible = false; break;
   }
 }
 
-TPanel TMainForm::PanelUnderMouse() {
+TGuiOver TMainForm::GuiOver() {
   int w = 0, h = 0, x = 0, y = 0;
   SDL_GetWindowSize(Windows.Main, &w, &h);
   SDL_GetMouseState(&x, &y);
-  return PanelAt(Overlay, AdvPanel.Visible, w, h, x, y);
+  const TPanel under = PanelAt(Overlay, AdvPanel.Visible, w, h, x, y);
+  return {AboutBox.IsOpen(), Overlay.MenuOpen, under, PanelScrolls(Overlay, under)};
 }
 
 void TMainForm::HandleMouse(const SDL_Event& Event) {
-  // A press goes to the GUI or the camera by where it is now; its drag and release follow it.
-  const bool modal = AboutBox.IsOpen() || Overlay.MenuOpen;
+  const TGuiOver gui = GuiOver();
   const bool buttonsHeld = SDL_GetMouseState(nullptr, nullptr) != 0;
   switch (Event.type) {
     case SDL_MOUSEBUTTONDOWN: {
       SDL_SetWindowInputFocus(Windows.Main);
-      if (MouseOwner == TMouseOwner::None)
-        MouseOwner = modal || PanelUnderMouse() != TPanel::None ? TMouseOwner::Gui : TMouseOwner::Camera;
+      if (MouseOwner == TMouseOwner::None) MouseOwner = PressOwner(gui);
       if (MouseOwner == TMouseOwner::Gui) break;
       const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr) | SDL_BUTTON(Event.button.button);
       Camera->MouseDown(Event.button.x, Event.button.y, ShiftFromSDL(SDL_GetModState(), buttons));
@@ -370,12 +365,11 @@ void TMainForm::HandleMouse(const SDL_Event& Event) {
       if (!buttonsHeld) MouseOwner = TMouseOwner::None;
       break;
     case SDL_MOUSEMOTION:
-      if (MouseOwner == TMouseOwner::Gui || (MouseOwner == TMouseOwner::None && PanelUnderMouse() != TPanel::None))
-        break;
-      Camera->MouseMove(Event.motion.x, Event.motion.y, ShiftFromSDL(SDL_GetModState(), Event.motion.state));
+      if (MotionReachesCamera(gui, MouseOwner))
+        Camera->MouseMove(Event.motion.x, Event.motion.y, ShiftFromSDL(SDL_GetModState(), Event.motion.state));
       break;
     case SDL_MOUSEWHEEL: {
-      if (modal || PanelScrolls(Overlay, PanelUnderMouse())) break;
+      if (!WheelReachesCamera(gui)) break;
       const int notches = Event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -Event.wheel.y : Event.wheel.y;
       Camera->MouseWheel(notches * 120 / 8);  // truncates toward zero
       break;

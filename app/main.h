@@ -18,6 +18,7 @@
 #include "app/uCommands.h"
 #include "app/uFramePace.h"
 #include "app/uGuiInput.h"
+#include "app/uMainInput.h"
 #include "app/uNotices.h"
 #include "app/uOverlay.h"
 #include "settings/uSettingsForm.h"
@@ -62,7 +63,7 @@ class TMainForm {
   void DrawSettingsWindow();
   bool SettingsWindowDue() const;
   TReadOut ReadOut() const;
-  TPanel PanelUnderMouse();
+  TGuiOver GuiOver();  // what of the GUI takes input, with the pointer where it is now
   void CloseOnEscape();
   void HRTimerProc();
   TCommandTarget CommandTarget();
@@ -105,7 +106,7 @@ class TMainForm {
   int SettingsFramesDue = 1;  // frames still to draw after its last input
   TSettingsFields DrawnFields;
   // Who a mouse press went to, until every button is up again.
-  enum class TMouseOwner { None, Camera, Gui } MouseOwner = TMouseOwner::None;
+  TMouseOwner MouseOwner = TMouseOwner::None;
 
   TFrameBudget Budget;
   TRateMeter FrameRate, TickRate;

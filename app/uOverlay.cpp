@@ -32,6 +32,7 @@ const char* const HelpLines[] = {
     "< F8 >: Add route checkpoint and save to file (Route.txt).",
     "< F11 >: Full screen on/off.",
     "< F12 >: Save a screenshot beside the program.",
+    "< Escape >: Close About or the menu, else this help and More products.",
     "",
     "- MOUSE:",
     "Left click + mouse movement: changes the heading and tilt.",
