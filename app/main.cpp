@@ -492,12 +492,15 @@ void TMainForm::RenderTimerTimer() {
   const double now = SecondsSince(Clock::time_point{}, end);
   FrameRate.Add(now, ++FramesDone);
   if (cWork* scene = Scene.load()) TickRate.Add(now, scene->TickCount());
-  // Also at once when particles appear or vanish, so that the moment shows to the frame.
+  // Also at once when particles appear or vanish and when the help panel comes or goes, so
+  // that the frame that first shows it can be timed.
   const bool any = ParticMan && ParticMan->LiveCount() > 0;
-  if (LogReadOut && (now >= NextReadOutLog || any != LoggedParticles)) {
-    SDL_Log("read-out at %.3f s: %s", now, ReadOutText(ReadOut()).c_str());
+  const bool help = Overlay.HelpVisible;
+  if (LogReadOut && (now >= NextReadOutLog || any != LoggedParticles || help != LoggedHelp)) {
+    SDL_Log("read-out at %.3f s: %s%s", now, ReadOutText(ReadOut()).c_str(), help ? "  (help shown)" : "");
     NextReadOutLog = now + 1;
     LoggedParticles = any;
+    LoggedHelp = help;
   }
 }
 

@@ -116,4 +116,5 @@ class TMainForm {
   bool LogReadOut = false;
   double NextReadOutLog = 0;
   bool LoggedParticles = false;  // whether the last line logged counted any particle
+  bool LoggedHelp = false;       // whether it was logged with the help panel shown
 };

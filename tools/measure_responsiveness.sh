@@ -3,9 +3,10 @@
 # two CPU-bound programs of the same session (nice 0). Starts the program on an Xvfb display
 # of its own with the software renderer and drives it with xdotool; for each explosion it
 # prints the seconds from Play to the first frame with particles (from the program's log), the
-# F1 key-to-picture latency (median and worst of six presses: the help panel appearing or
-# going, polled with screenshots, so good to the time a screenshot takes), and the frames and
-# ticks per second the program's own read-out reported while they lay on the floor.
+# F1 key-to-picture latency (median and worst of six presses: from the key sent to the end of
+# the swap of the first frame with the help panel shown or gone, as the program logs it), and
+# the frames and ticks per second the program's own read-out reported while they lay on the
+# floor.
 # Usage: tools/measure_responsiveness.sh <sparkfall executable> [particle counts...]
 set -euo pipefail
 exe=$1
@@ -19,7 +20,11 @@ xvfb= app= hogs=()
 stop_hogs() { for h in "${hogs[@]}"; do kill "$h" 2>/dev/null || true; done; hogs=(); }
 cleanup() {
   stop_hogs
-  [ -n "$app" ] && kill "$app" 2>/dev/null
+  if [ -n "$app" ]; then
+    kill "$app" 2>/dev/null
+    for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$app" 2>/dev/null
+  fi
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
@@ -55,18 +60,16 @@ settings=$(window "^Effect settings$")
 sleep 3
 eval "$(xdotool getwindowgeometry --shell "$settings")"
 sx=$X sy=$Y
-eval "$(xdotool getwindowgeometry --shell "$main")"
-mw=$WIDTH mh=$HEIGHT
 
 now() { date +%s.%N; }
 # The steady clock the program's log uses.
 monotonic() { python3 -c 'import time; print(time.monotonic())'; }
 elapsed() { awk "BEGIN { printf \"%.2f\", $2 - $1 }"; }
-# Whether the help panel (light, at the bottom left) is on the picture now.
-help_shown() {
-  local mean
-  mean=$(import -window "$main" -crop "280x200+10+$((mh - 300))" +repage -format "%[fx:mean]" info:)
-  awk "BEGIN { exit !($mean > 0.8) }"
+# The program's time of the first frame after line $1 of its log whose help panel state is $2
+# (1 shown, 0 hidden); empty while there is none.
+help_frame() {
+  tail -n +"$1" "$log" | grep 'read-out at' | awk -v want="$2" '{ if ((index($0, "(help shown)") > 0) == want) { print; exit } }' |
+    sed 's/.*read-out at \([0-9.]*\) s.*/\1/'
 }
 # Typed into the settings window's field at (x, y): select all, then the value.
 set_field() {
@@ -115,18 +118,21 @@ for load in quiet busy; do
     sleep 1
     xdotool windowfocus --sync "$main"
     latencies=()
+    shown=0
     for _ in $(seq 6); do
-      help_shown && was=1 || was=0
-      pressed=$(now)
+      shown=$((1 - shown))
+      mark=$(lines)
+      pressed=$(monotonic)
       xdotool key F1
+      at=
       for _ in $(seq 100); do
-        help_shown && is=1 || is=0
-        [ "$is" != "$was" ] && break
+        at=$(help_frame "$mark" "$shown")
+        [ -n "$at" ] && break
+        sleep 0.05
       done
-      latencies+=("$(elapsed "$pressed" "$(now)")")
+      latencies+=("$([ -n "$at" ] && elapsed "$pressed" "$at" || echo 99)")
       sleep 0.3
     done
-    help_shown && xdotool key F1
     sleep 4  # landed
     mark=$(lines)
     sleep 4
