@@ -24,7 +24,8 @@ void DrawNotices(const std::vector<TNotices::TShown>& Shown, float Left, float W
   if (Shown.empty()) return;
   float strongest = 0;
   for (const TNotices::TShown& s : Shown) strongest = std::max(strongest, s.Alpha);
-  ImGui::SetNextWindowPos(ImVec2((Left + W) / 2, H - 12), ImGuiCond_Always, ImVec2(0.5f, 1));
+  // Above the read-out line at the bottom of the picture, so that neither hides the other.
+  ImGui::SetNextWindowPos(ImVec2((Left + W) / 2, H - 26), ImGuiCond_Always, ImVec2(0.5f, 1));
   ImGui::SetNextWindowBgAlpha(0.75f * strongest);
   constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |

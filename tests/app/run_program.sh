@@ -162,7 +162,8 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 
 # F12 writes the window's picture beside the program and says so at the bottom of the window.
 eval "$(xdotool getwindowgeometry --shell "$main")"
-mx=$X my=$Y notice="500x40+$((mx + 150))+$((my + 550))"
+# The notice's place, above the read-out line (whose figures change from frame to frame).
+mx=$X my=$Y notice="500x30+$((mx + 150))+$((my + 542))"
 shot 12-before-f12
 xdotool key F12
 png=
