@@ -61,7 +61,6 @@ sleep 3
 eval "$(xdotool getwindowgeometry --shell "$settings")"
 sx=$X sy=$Y
 
-now() { date +%s.%N; }
 # The steady clock the program's log uses.
 monotonic() { python3 -c 'import time; print(time.monotonic())'; }
 elapsed() { awk "BEGIN { printf \"%.2f\", $2 - $1 }"; }
