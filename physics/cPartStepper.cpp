@@ -12,6 +12,8 @@ TDefInfo WithFactors(TBounceFactors F) {
   return def;
 }
 
+TVertex BakSpd(const TStepBlock& B, size_t K) { return {B.BakX[K], B.BakY[K], B.BakZ[K]}; }
+
 bool IsZero(TVertex V) {
   return (std::bit_cast<uint64_t>(V.X) | std::bit_cast<uint64_t>(V.Y) | std::bit_cast<uint64_t>(V.Z)) == 0;
 }
@@ -70,8 +72,6 @@ void cPartStepper::StepRange(size_t Begin, size_t End) {
   FlushBounces(kernels, bounces);
 }
 
-void cPartStepper::PrefetchBounce(size_t I) const { __builtin_prefetch(Store.Stored.data() + I, 1); }
-
 void cPartStepper::ResolveCollisions(size_t Begin, const TStepBlock& B, TBounceBatch& X) {
   for (int q = 0; q < PlaneCount; ++q)
     for (uint32_t j = 0; j < B.ByQuadCount[q]; ++j)
@@ -86,7 +86,7 @@ void cPartStepper::Settle(size_t I, const TStepBlock& B, size_t K, int Quad, TBo
   if (!B.Counts[K]) return;
   const TBounceFactors factors = Store.Factors(I);
   if (B.Slow[K] || !(factors.Bounce > PlaneEps)) {
-    ComeToRest(I, {B.HitX[K], B.HitY[K], B.HitZ[K]}, B.Stp[K]);
+    ComeToRest(I, {B.HitX[K], B.HitY[K], B.HitZ[K]}, BakSpd(B, K));
     return;
   }
   // It bounces (Bounces holds: the same speed, the same factor). Its first bounce goes with
@@ -95,17 +95,14 @@ void cPartStepper::Settle(size_t I, const TStepBlock& B, size_t K, int Quad, TBo
   const TVertex n = Planes.Planes[Quad].Normal;
   X.Index[j] = I;
   X.NX[j] = n.X, X.NY[j] = n.Y, X.NZ[j] = n.Z;
-  X.BakX[j] = Store.Move[mcBakX][I], X.BakY[j] = Store.Move[mcBakY][I], X.BakZ[j] = Store.Move[mcBakZ][I];
+  X.BakX[j] = B.BakX[K], X.BakY[j] = B.BakY[K], X.BakZ[j] = B.BakZ[K];
   X.Bounce[j] = factors.Bounce, X.Grip[j] = factors.Grip;
   X.T[j] = B.T[K], X.HitX[j] = B.HitX[K], X.HitY[j] = B.HitY[K], X.HitZ[j] = B.HitZ[K];
 }
 
 void cPartStepper::FlushBounces(const TStepKernels& Kernels, TBounceBatch& X) {
   Kernels.BounceBatch(Planes, X);
-  constexpr size_t Ahead = 8;  // the bounces whose slots are asked of the memory meanwhile
-  for (size_t j = 0; j < std::min(X.N, Ahead); ++j) PrefetchBounce(X.Index[j]);
   for (size_t j = 0; j < X.N; ++j) {
-    if (j + Ahead < X.N) PrefetchBounce(X.Index[j + Ahead]);
     const size_t i = X.Index[j];
     TMoveInfo m;
     m.Life = Store.Life[i];
@@ -122,9 +119,9 @@ void cPartStepper::FlushBounces(const TStepKernels& Kernels, TBounceBatch& X) {
   X.N = 0;
 }
 
-void cPartStepper::ComeToRest(size_t I, TVertex Hit, double Stp) {
-  const bool repeats = Dormancy && RestRepeats(I, Hit);  // before the rest overwrites the step
-  Store.PutAtRest(I, Hit, Stp);
+void cPartStepper::ComeToRest(size_t I, TVertex Hit, TVertex BakSpd) {
+  const bool repeats = Dormancy && RestRepeats(I, Hit, BakSpd);  // before the rest overwrites the step
+  Store.PutAtRest(I, Hit);
   if (repeats) Store.MakeDormant(I);
   ColourAtRest(I);
 }
@@ -139,17 +136,17 @@ void cPartStepper::ColourAtRest(size_t I) {
 
 // The next two ticks start from this rest: the wake step (zero speed is the first known
 // step), then, from the second known velocity, a step that ends where this one did. If this
-// step was that step (its BakSpd has the bits of the second known velocity) and the two
+// step was that step (BakSpd has the bits of the second known velocity) and the two
 // steps from Hit end where this step ended, the two ticks redo this step's collision from the
 // very same state (what else the state holds, the step overwrites), so they end in this rest
 // again, and so on for good: nothing they read changes until the quads or the steps do
 // (PrepareDormancy) or the rest colour starts to fade (WakeLife).
-bool cPartStepper::RestRepeats(size_t I, TVertex Hit) const {
+bool cPartStepper::RestRepeats(size_t I, TVertex Hit, TVertex BakSpd) const {
   const TKnownStep &wake = Known.Step[0], &back = Known.Step[1];
-  const TVertex bak = Store.Vertex(mcBakX, I), pos = Store.Vertex(mcPosX, I);
+  const TVertex pos = Store.Vertex(mcPosX, I);
   const TVertex again = VecAdd(VecAdd(Hit, wake.D), back.D);
   const auto bits = [](double X) { return std::bit_cast<uint64_t>(X); };
-  return bits(bak.X) == back.Key[0] && bits(bak.Y) == back.Key[1] && bits(bak.Z) == back.Key[2] &&
+  return bits(BakSpd.X) == back.Key[0] && bits(BakSpd.Y) == back.Key[1] && bits(BakSpd.Z) == back.Key[2] &&
          bits(again.X) == bits(pos.X) && bits(again.Y) == bits(pos.Y) && bits(again.Z) == bits(pos.Z);
 }
 
@@ -167,15 +164,16 @@ void cPartStepper::Collide(size_t I, const TStepBlock& B, size_t K) {
 // comes to rest, its motion when it bounces.
 void cPartStepper::Respond(size_t I, const TStepBlock& B, size_t K, int Best, double BestT, TVertex Hit) {
   const TBounceFactors factors = Store.Factors(I);
-  if (!Bounces(WithFactors(factors), Store.Vertex(mcBakX, I))) {
-    ComeToRest(I, Hit, B.Stp[K]);
+  const TVertex bak = BakSpd(B, K);
+  if (!Bounces(WithFactors(factors), bak)) {
+    ComeToRest(I, Hit, bak);
     return;
   }
   TMoveInfo m;
   m.Life = Store.Life[I];
   m.Speed = Store.Vertex(mcSpeedX, I);
   m.CurPos = Store.Vertex(mcPosX, I);
-  m.BakSpd = Store.Vertex(mcBakX, I);
+  m.BakSpd = bak;
   m.Dir = {B.DirX[K], B.DirY[K], B.DirZ[K]};
   m.Stp = B.Stp[K];
   StoreBounce(I, factors, m, Best, BestT, Hit);

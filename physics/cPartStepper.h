@@ -33,10 +33,6 @@ class cPartStepper {
   void ResolveCollisions(size_t Begin, const TStepBlock& B, TBounceBatch& X);
   // The bounces gathered in X, worked out and stored; X is left empty.
   void FlushBounces(const TStepKernels& Kernels, TBounceBatch& X);
-  // Asks the memory for the slot of particle I that storing its bounce writes and the
-  // stepping loop has not just streamed through (its Stored): the others are in the cache
-  // already, and asking for them too was measured to cost more than it saves.
-  void PrefetchBounce(size_t I) const;
   void Collide(size_t I, const TStepBlock& B, size_t K);
   void Settle(size_t I, const TStepBlock& B, size_t K, int Quad, TBounceBatch& X);
   void Respond(size_t I, const TStepBlock& B, size_t K, int Best, double BestT, TVertex Hit);
@@ -44,11 +40,13 @@ class cPartStepper {
   // whatever the rest of each step crosses, until a step crosses nothing or the particle
   // comes to rest, and stores what it is left with. Best < 0: no crossing.
   void StoreBounce(size_t I, TBounceFactors Factors, TMoveInfo& M, int Best, double T, TVertex Hit);
-  void ComeToRest(size_t I, TVertex Hit, double Stp);
+  // Particle I, whose step started from velocity BakSpd, comes to rest at Hit.
+  void ComeToRest(size_t I, TVertex Hit, TVertex BakSpd);
   // Gives particle I, come to rest, the rest colour (its colour code: TakeRestColor's result).
   void ColourAtRest(size_t I);
-  // Whether particle I, coming to rest at Hit on this tick, will do so again and again.
-  bool RestRepeats(size_t I, TVertex Hit) const;
+  // Whether particle I, coming to rest at Hit on this tick after a step from velocity BakSpd,
+  // will do so again and again.
+  bool RestRepeats(size_t I, TVertex Hit, TVertex BakSpd) const;
 
   cPartStore& Store;
   const cPlaneMan& Planes;

@@ -14,8 +14,7 @@ constexpr size_t Offsets[mcCount] = {
     offsetof(TMoveInfo, Speed) + offsetof(TVertex, Z),  offsetof(TMoveInfo, Accel) + offsetof(TVertex, X),
     offsetof(TMoveInfo, Accel) + offsetof(TVertex, Y),  offsetof(TMoveInfo, Accel) + offsetof(TVertex, Z),
     offsetof(TMoveInfo, CurPos) + offsetof(TVertex, X), offsetof(TMoveInfo, CurPos) + offsetof(TVertex, Y),
-    offsetof(TMoveInfo, CurPos) + offsetof(TVertex, Z), offsetof(TMoveInfo, BakSpd) + offsetof(TVertex, X),
-    offsetof(TMoveInfo, BakSpd) + offsetof(TVertex, Y), offsetof(TMoveInfo, BakSpd) + offsetof(TVertex, Z)};
+    offsetof(TMoveInfo, CurPos) + offsetof(TVertex, Z)};
 
 double Comp(const TMoveInfo& M, int C) {
   double v;
@@ -28,16 +27,12 @@ void SetComp(TMoveInfo& M, int C, double V) {
 }
 
 // Moves the elements of the live particles to the front, in order, and cuts the rest to
-// Count; those before First are kept where they are. Only the elements for which Copy(index)
-// holds are copied: the others keep their slot but hold nothing worth reading.
-template <class T, class A, class C>
-void KeepLive(TBigArray<T>& Items, size_t First, size_t Count, A Alive, C Copy) {
+// Count; those before First are kept where they are.
+template <class T, class A>
+void KeepLive(TBigArray<T>& Items, size_t First, size_t Count, A Alive) {
   size_t to = First;
-  for (size_t from = First; from < Items.size(); ++from) {
-    if (!Alive(from)) continue;
-    if (Copy(from)) Items[to] = Items[from];
-    ++to;
-  }
+  for (size_t from = First; from < Items.size(); ++from)
+    if (Alive(from)) Items[to++] = Items[from];
   Items.resize(Count);
 }
 
@@ -56,30 +51,9 @@ TParticle cPartStore::Get(size_t I) const {
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) SetComp(p.Move, c, Move[c][I]);
   if (FAccelShared) p.Move.Accel = FSharedAccel;
-  TStepFrom from = StepFrom[I];
   if (Dormant[I] && InWakeStep(I)) {
     const TWoken w = Woken(I);
-    p.Move.Speed = w.Speed, p.Move.CurPos = w.CurPos, p.Move.BakSpd = w.BakSpd;
-    from = spBakSpd;
-  }
-  switch (from) {
-    case spStored:
-      p.Move.Dir = {Stored[I].DirX, Stored[I].DirY, Stored[I].DirZ};
-      p.Move.Stp = Stored[I].Stp;
-      break;
-    case spRest:
-      p.Move.Stp = p.Move.BakSpd.X;
-      p.Move.Dir = p.Move.BakSpd = TVertex{};
-      break;
-    case spSpeed:
-      p.Move.Dir = VecNormalize(p.Move.Speed);
-      p.Move.Stp = VecLength(p.Move.Speed);
-      break;
-    default: {
-      const TStepShape s = StepShape(p.Move.BakSpd, FStepDt);
-      p.Move.Dir = s.Dir;
-      p.Move.Stp = s.Stp;
-    }
+    p.Move.Speed = w.Speed, p.Move.CurPos = w.CurPos;
   }
   return p;
 }
@@ -91,29 +65,20 @@ void cPartStore::Set(size_t I, const TParticle& P) {
   AdmitAccel(P.Move.Accel);
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) Move[c][I] = Comp(P.Move, c);
-  Stored[I] = {P.Move.Dir.X, P.Move.Dir.Y, P.Move.Dir.Z, P.Move.Stp};
-  StepFrom[I] = spStored;
   Dormant[I] = 0;
 }
 
 void cPartStore::SetMotion(size_t I, const TMoveInfo& M) {
-  for (int c : {mcSpeedX, mcSpeedY, mcSpeedZ, mcPosX, mcPosY, mcPosZ, mcBakX, mcBakY, mcBakZ})
-    Move[c][I] = Comp(M, c);
-  Stored[I] = {M.Dir.X, M.Dir.Y, M.Dir.Z, M.Stp};
-  StepFrom[I] = spStored;
+  for (int c : {mcSpeedX, mcSpeedY, mcSpeedZ, mcPosX, mcPosY, mcPosZ}) Move[c][I] = Comp(M, c);
 }
 
-void cPartStore::PutAtRest(size_t I, TVertex Hit, double Stp) {
+void cPartStore::PutAtRest(size_t I, TVertex Hit) {
   Move[mcSpeedX][I] = Move[mcSpeedY][I] = Move[mcSpeedZ][I] = 0;
   Move[mcPosX][I] = Hit.X, Move[mcPosY][I] = Hit.Y, Move[mcPosZ][I] = Hit.Z;
-  Move[mcBakX][I] = Stp;  // see spRest
-  Move[mcBakY][I] = Move[mcBakZ][I] = 0;
-  StepFrom[I] = spRest;
 }
 
 size_t cPartStore::Capacity() const {
-  size_t least = std::min({Life.capacity(), StepFrom.capacity(), Colour.capacity(), Stored.capacity(),
-                           Dormant.capacity()});
+  size_t least = std::min({Life.capacity(), Colour.capacity(), Dormant.capacity()});
   if (!FDefShared) least = std::min(least, Def.capacity());
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) least = std::min(least, Move[c].capacity());
@@ -128,9 +93,7 @@ void cPartStore::Reserve(size_t N) {
   // leaves some arrays larger, never a particle lost.
   Life.reserve(room);
   if (!FDefShared) Def.reserve(room);
-  StepFrom.reserve(room);
   Colour.reserve(room);
-  Stored.reserve(room);
   Dormant.reserve(room);
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) Move[c].reserve(room);
@@ -144,10 +107,7 @@ std::pair<void*, size_t> Room(TBigArray<T>& Items, size_t N) {
 }  // namespace
 
 std::vector<std::pair<void*, size_t>> cPartStore::NextSlots(size_t N) {
-  // Not the stored steps: only bounces write them, the first some 50 ticks after a burst, and
-  // preparing them would take a quarter of the burst's memory on its first tick.
-  std::vector<std::pair<void*, size_t>> slots{Room(Life, N), Room(StepFrom, N), Room(Colour, N),
-                                              Room(Dormant, N)};
+  std::vector<std::pair<void*, size_t>> slots{Room(Life, N), Room(Colour, N), Room(Dormant, N)};
   if (!FDefShared) slots.push_back(Room(Def, N));
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) slots.push_back(Room(Move[c], N));
@@ -165,9 +125,7 @@ size_t cPartStore::Grow(size_t N, const TParticle& Born) {
   const size_t at = Count();
   if (!FDefShared) Def.resize(at + N);
   Life.resize(at + N);
-  StepFrom.resize(at + N);
   Colour.resize(at + N);
-  Stored.resize(at + N);
   Dormant.resize(at + N);
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) Move[c].resize(at + N);
@@ -178,7 +136,6 @@ void cPartStore::FillBorn(size_t At, const TParticle& Born, const TVertex* Speed
   // Array after array, each a plain run of stores the compiler can widen.
   if (!FDefShared) std::fill_n(Def.data() + At, N, Born.Def);
   std::fill_n(Life.data() + At, N, Born.Move.Life);
-  std::fill_n(StepFrom.data() + At, N, spSpeed);
   std::fill_n(Colour.data() + At, N, FBornCode);
   std::fill_n(Dormant.data() + At, N, uint8_t{0});
   const TMoveInfo& m = Born.Move;
@@ -186,13 +143,9 @@ void cPartStore::FillBorn(size_t At, const TParticle& Born, const TVertex* Speed
     if (Held(c)) std::fill_n(Move[c].data() + At, N, Comp(m, c));
   const auto at = [this, At](int C) { return Move[C].data() + At; };
   double* const speed[3] = {at(mcSpeedX), at(mcSpeedY), at(mcSpeedZ)};
-  double* const bak[3] = {at(mcBakX), at(mcBakY), at(mcBakZ)};
   for (int a = 0; a < 3; ++a) {
-    double *to = speed[a], *to2 = bak[a];
-    for (size_t k = 0; k < N; ++k) {
-      const double v = a == 0 ? Speeds[k].X : a == 1 ? Speeds[k].Y : Speeds[k].Z;
-      to[k] = v, to2[k] = v;
-    }
+    double* to = speed[a];
+    for (size_t k = 0; k < N; ++k) to[k] = a == 0 ? Speeds[k].X : a == 1 ? Speeds[k].Y : Speeds[k].Z;
   }
 }
 
@@ -203,17 +156,12 @@ void cPartStore::RemoveDead() {
   const size_t live =
       first + static_cast<size_t>(std::count_if(dead, Life.end(), [](uint16_t l) { return l > 0; }));
   const auto alive = [this](size_t i) { return Life[i] > 0; };
-  const auto all = [](size_t) { return true; };
-  const auto stored = [this](size_t i) { return StepFrom[i] == spStored; };
-  if (!FDefShared) KeepLive(Def, first, live, alive, all);
+  if (!FDefShared) KeepLive(Def, first, live, alive);
   for (int c = 0; c < mcCount; ++c)
-    if (Held(c)) KeepLive(Move[c], first, live, alive, all);
-  // Steps not stored were never written: their slots move along, their contents do not.
-  KeepLive(Stored, first, live, alive, stored);
-  KeepLive(StepFrom, first, live, alive, all);  // after the stored steps: they read it
-  KeepLive(Colour, first, live, alive, all);
-  KeepLive(Dormant, first, live, alive, all);
-  KeepLive(Life, first, live, alive, all);     // last: the others read it
+    if (Held(c)) KeepLive(Move[c], first, live, alive);
+  KeepLive(Colour, first, live, alive);
+  KeepLive(Dormant, first, live, alive);
+  KeepLive(Life, first, live, alive);  // last: the others read it
 }
 
 void cPartStore::AdmitAccel(TVertex Accel) {
@@ -254,15 +202,6 @@ void cPartStore::Release() {
   BigTrim();
 }
 
-void cPartStore::SetStepDt(double Dt) {
-  if (Dt == FStepDt) return;
-  // Set stores what Get derives with the old length (and wakes a dormant particle). Before the
-  // first step nothing derives from it: a burst's first tick need not walk a million particles.
-  for (size_t i = 0; FStepDt != 0 && i < Count(); ++i)
-    if (StepFrom[i] == spBakSpd || Dormant[i]) Set(i, Get(i));
-  FStepDt = Dt;
-}
-
 void cPartStore::SetWakeStep(const TWakeStep& Step) {
   if (std::memcmp(&Step, &FWakeStep, sizeof Step) != 0) WakeAll();
   FWakeStep = Step;
@@ -273,8 +212,7 @@ void cPartStore::Wake(size_t I) {
   if (InWakeStep(I)) {
     const TWoken w = Woken(I);
     const auto put = [&](int C, TVertex V) { Move[C][I] = V.X, Move[C + 1][I] = V.Y, Move[C + 2][I] = V.Z; };
-    put(mcSpeedX, w.Speed), put(mcPosX, w.CurPos), put(mcBakX, w.BakSpd);
-    StepFrom[I] = spBakSpd;
+    put(mcSpeedX, w.Speed), put(mcPosX, w.CurPos);
   }
   Dormant[I] = 0;
 }

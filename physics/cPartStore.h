@@ -5,10 +5,11 @@
 // stream through memory); RemoveDead closes the gaps of dead particles without changing the
 // order of the others. Not thread-safe: the particle manager guards it with its lock.
 //
-// A step's direction and length follow from the velocity that made it (BakSpd), and before
-// the first step from the velocity given at birth, so the store keeps them only where a
-// collision or Set put something else: StepFrom tells which. Stepping then writes four fewer
-// numbers per particle, and a burst touches four fewer arrays.
+// Only what one tick hands the next is kept: speed, position, life, colour. A step's
+// direction, length and starting velocity (Dir, Stp, BakSpd) are made and read within the
+// tick that takes the step, so the stepping loop keeps them beside the block it works on and
+// the store does not: a million particles then take 28 bytes less each, and every tick
+// writes 24 fewer.
 //
 // A particle lying on a quad often repeats one two-tick cycle for good: the wake step (from
 // zero speed, one tick's pull, no crossing possible), then the step that brings it back onto
@@ -26,53 +27,10 @@
 
 #include "core/uTypes.h"
 #include "physics/uBigArrays.h"
-#include "physics/uLanes.h"
 
 struct TParticle {
   TDefInfo Def;
   TMoveInfo Move;
-};
-
-// The six stages' weights sum to 10 of these; a step covers StepFactor of them.
-constexpr double StageWeight = 0.1666666666667;
-constexpr double StepFactor = 10;
-
-// The step a particle moving at velocity V makes over the tick Dt: displacement D, its length
-// Stp and unit direction Dir (VecNormalize, with the division done first and its result
-// dropped below the cut-off, so that no branch is left and a loop over it vectorises). For one
-// particle or, with T = TWide, for several side by side.
-template <class T>
-struct TStepShapeOf {
-  TLanes3<T> D, Dir;
-  T Stp;
-};
-template <class T>
-SF_LANES_INLINE TStepShapeOf<T> StepShapeOf(TLanes3<T> V, double Dt) {
-  TStepShapeOf<T> s;
-  s.D = V * Dt * StepFactor * StageWeight;
-  s.Stp = LaneSqrt(s.D.X * s.D.X + s.D.Y * s.D.Y + s.D.Z * s.D.Z);
-  s.Dir = {ZeroBelow(s.Stp, NormEps, s.D.X / s.Stp), ZeroBelow(s.Stp, NormEps, s.D.Y / s.Stp),
-           ZeroBelow(s.Stp, NormEps, s.D.Z / s.Stp)};
-  return s;
-}
-
-struct TStepShape {
-  TVertex D, Dir;
-  double Stp;
-};
-SF_LANES_INLINE TStepShape StepShape(TVertex V, double Dt) {
-  const TStepShapeOf<double> s = StepShapeOf<double>({V.X, V.Y, V.Z}, Dt);
-  return {{s.D.X, s.D.Y, s.D.Z}, {s.Dir.X, s.Dir.Y, s.Dir.Z}, s.Stp};
-}
-
-// Where a stored particle's Dir and Stp come from.
-enum TStepFrom : uint8_t {
-  spBakSpd = 0,  // StepShape(BakSpd, StepDt()): the last step as the integrator made it
-  spStored = 1,  // Stored
-  spSpeed = 2,   // VecNormalize(Speed) and VecLength(Speed): not stepped since birth
-  // Come to rest (PutAtRest): Dir and BakSpd are zero, and the zero BakSpd.X leaves its slot
-  // to Stp, so that resting writes only arrays the step has just written.
-  spRest = 3,
 };
 
 // The double components of a TMoveInfo stored for every particle, one array each.
@@ -80,15 +38,7 @@ enum TMoveComp : int {
   mcSpeedX, mcSpeedY, mcSpeedZ,
   mcAccelX, mcAccelY, mcAccelZ,
   mcPosX, mcPosY, mcPosZ,
-  mcBakX, mcBakY, mcBakZ,
   mcCount
-};
-
-// Dir and Stp where StepFrom is spStored. Together rather than one array each: only a bounce
-// writes them, one particle at a time, and one cache line then serves all four. No member
-// initialisers: growing the array then writes nothing.
-struct TStoredStep {
-  double DirX, DirY, DirZ, Stp;
 };
 
 // What the integrator makes of a particle at rest (zero speed) in one tick: its new speed and
@@ -119,26 +69,26 @@ using TBigArray = std::vector<T, TBigAlloc<T>>;
 
 class cPartStore {
  public:
-  // Bytes one stored particle takes.
-  // Bytes one stored particle takes at most (its Def only while Defs differ).
-  static constexpr size_t BytesEach = mcCount * sizeof(double) + sizeof(TStoredStep) +
-                                      sizeof(uint16_t) + 3 * sizeof(uint8_t) + sizeof(TDefInfo);
+  // Bytes one stored particle takes at most (its acceleration and Def only while they differ).
+  static constexpr size_t BytesEach = mcCount * sizeof(double) + sizeof(uint16_t) + 2 * sizeof(uint8_t) +
+                                      sizeof(TDefInfo);
 
   size_t Count() const { return Life.size(); }
   bool Empty() const { return Life.empty(); }
   // Particles that fit without a new allocation (the least over all arrays).
   size_t Capacity() const;
-  // Particle I as the ticks so far left it (a dormant one included).
+  // Particle I as the ticks so far left it (a dormant one included); its Dir, Stp and BakSpd,
+  // which the store does not keep, zero.
   TParticle Get(size_t I) const;
+  // Stores P as particle I (all but its Dir, Stp and BakSpd, which the next step makes anew).
   void Set(size_t I, const TParticle& P);
-  // The three components from C (mcSpeedX, mcAccelX, mcPosX, mcBakX) of particle I.
+  // The three components from C (mcSpeedX, mcAccelX, mcPosX) of particle I.
   TVertex Vertex(int C, size_t I) const { return {Move[C][I], Move[C + 1][I], Move[C + 2][I]}; }
-  // Stores the motion of particle I as a bounce leaves it: Speed, Dir, Stp, CurPos and BakSpd
-  // of M (its Def, Life and Accel are left as they are).
+  // Stores the motion of particle I as a bounce leaves it: Speed and CurPos of M.
   void SetMotion(size_t I, const TMoveInfo& M);
-  // What the collision response makes of particle I coming to rest at Hit after a step of
-  // length Stp: there, with zero Speed, Dir and BakSpd (its colour is the caller's).
-  void PutAtRest(size_t I, TVertex Hit, double Stp);
+  // What the collision response makes of particle I coming to rest at Hit: there, with zero
+  // Speed (its colour is the caller's).
+  void PutAtRest(size_t I, TVertex Hit);
 
   // Makes room for N more particles, growing at least geometrically. Throws std::bad_alloc
   // when the memory cannot be had; the stored particles stay as they were.
@@ -152,8 +102,7 @@ class cPartStore {
   // allocate (and throw std::bad_alloc, the store unchanged).
   size_t Grow(size_t N, const TParticle& Born);
   // Writes the newborns At..At+N-1 of slots Grow made for Born, each like Born but with velocity
-  // Speeds[k], and BakSpd, Dir and Stp of that velocity. Disjoint runs may be written from
-  // several threads at once.
+  // Speeds[k]. Disjoint runs may be written from several threads at once.
   void FillBorn(size_t At, const TParticle& Born, const TVertex* Speeds, size_t N);
   // Drops every particle whose Life is 0, keeping the others in order.
   void RemoveDead();
@@ -174,9 +123,8 @@ class cPartStore {
   void WakeAll();
   size_t DormantCount() const;
 
-  // The tick length the next steps are made with. The direction and length of a step that
-  // follow from BakSpd follow with the tick length of that step, so a change first stores them.
-  void SetStepDt(double Dt);
+  // The tick length the next steps are made with.
+  void SetStepDt(double Dt) { FStepDt = Dt; }
   double StepDt() const { return FStepDt; }
 
   // Whether every stored particle has the acceleration SharedAccel (bit for bit, as an
@@ -203,8 +151,6 @@ class cPartStore {
   // none while it is shared).
   TBigArray<uint16_t> Life;
   std::array<TBigArray<double>, mcCount> Move;
-  TBigArray<TStoredStep> Stored;  // a value only where StepFrom is spStored
-  TBigArray<TStepFrom> StepFrom;
   TBigArray<uint8_t> Colour;  // a TColourCode
   // Empty while the Def is shared; its factors through Set and Grow only: see Factors.
   TBigArray<TDefInfo> Def;
@@ -215,20 +161,18 @@ class cPartStore {
   // Every per-particle array, so that clearing and releasing never miss one.
   template <typename F>
   void ForEachArray(F Do) {
-    Do(Life), Do(Stored), Do(StepFrom), Do(Colour), Do(Def), Do(Dormant);
+    Do(Life), Do(Colour), Do(Def), Do(Dormant);
     for (auto& comp : Move) Do(comp);
   }
   // Whether dormant particle I is between two rests, with the wake step taken, once the
   // ticks counted are over.
   bool InWakeStep(size_t I) const { return Dormant[I] != 1 + (FTicks & 1); }
   // The stepping loop's very operations on particle I's stored rest: what the wake step
-  // makes of its speed, position and BakSpd.
+  // makes of its speed and position.
   struct TWoken {
-    TVertex Speed, CurPos, BakSpd;
+    TVertex Speed, CurPos;
   };
-  TWoken Woken(size_t I) const {
-    return {FWakeStep.Speed, VecAdd(Vertex(mcPosX, I), FWakeStep.D), Vertex(mcSpeedX, I)};
-  }
+  TWoken Woken(size_t I) const { return {FWakeStep.Speed, VecAdd(Vertex(mcPosX, I), FWakeStep.D)}; }
   bool Held(int C) const { return !FAccelShared || C < mcAccelX || C > mcAccelZ; }
   // Before storing a particle with acceleration Accel: fills the arrays if it is not the shared one.
   void AdmitAccel(TVertex Accel);

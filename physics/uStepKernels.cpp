@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "core/uTicks.h"
+#include "physics/uLanes.h"
 
 // AVX2: 4 lanes, 4 chains. Measured on an AVX2-only processor with 1M in flight, one thread:
 // against the compiler's own one-vector loop about 15% less CPU time; 2 and 3 chains gained
@@ -17,6 +18,29 @@ using TWideBaseline = TWideOf<2, 4>;
 namespace {
 // Forced inline: the stepping loop vectorises only when nothing in it is a call.
 #define SF_INLINE inline __attribute__((always_inline))
+
+// The six stages' weights sum to 10 of these; a step covers StepFactor of them.
+constexpr double StageWeight = 0.1666666666667;
+constexpr double StepFactor = 10;
+
+// The step a particle moving at velocity V makes over the tick Dt: displacement D, its length
+// Stp and unit direction Dir (VecNormalize, with the division done first and its result
+// dropped below the cut-off, so that no branch is left and a loop over it vectorises). For one
+// particle or, with T = TWide, for several side by side.
+template <class T>
+struct TStepShapeOf {
+  TLanes3<T> D, Dir;
+  T Stp;
+};
+template <class T>
+SF_INLINE TStepShapeOf<T> StepShapeOf(TLanes3<T> V, double Dt) {
+  TStepShapeOf<T> s;
+  s.D = V * Dt * StepFactor * StageWeight;
+  s.Stp = LaneSqrt(s.D.X * s.D.X + s.D.Y * s.D.Y + s.D.Z * s.D.Z);
+  s.Dir = {ZeroBelow(s.Stp, NormEps, s.D.X / s.Stp), ZeroBelow(s.Stp, NormEps, s.D.Y / s.Stp),
+           ZeroBelow(s.Stp, NormEps, s.D.Z / s.Stp)};
+  return s;
+}
 
 // One stage's increment: own acceleration, pull and drag at velocity W, over the tick Dt.
 template <class T, class A>
@@ -82,18 +106,13 @@ uint32_t FacingQuads(const cPlaneMan& Planes, TVertex Dir) {
 struct TMoveRun {
   double *Sx, *Sy, *Sz;
   const double *Ax, *Ay, *Az;  // unused while the acceleration is shared
-  double *Px, *Py, *Pz, *Bx, *By, *Bz;
-  TStepFrom* From;
-  double *DirX, *DirY, *DirZ, *Stp;  // the step's shape, for the screen
+  double *Px, *Py, *Pz;
+  // The step, for the screen and the collisions: the velocity it started from, its shape.
+  double *Bx, *By, *Bz, *DirX, *DirY, *DirZ, *Stp;
 };
 
 // A dead or skipped particle keeps every value: selecting the old one keeps loops branch-free.
-template <class T, class U>
-SF_INLINE void Put(T& To, bool Go, U New) { To = Go ? static_cast<T>(New) : To; }
-// Put(From, Go, spBakSpd), as a mask: as one selection more, it would keep the compiler from
-// stepping several particles per instruction.
-static_assert(spBakSpd == 0);
-SF_INLINE void PutBakSpd(TStepFrom& From, bool Go) { From = static_cast<TStepFrom>(From & (Go ? 0 : 0xFF)); }
+SF_INLINE void Put(double& To, bool Go, double New) { To = Go ? New : To; }
 
 // A particle's tick begins here: its life counts down if it is alive, and it moves (Moved)
 // if it is alive and awake. Returns whether it moves.
@@ -113,10 +132,7 @@ SF_INLINE size_t IntegrateWide(const TMoveRun& R, size_t N, uint16_t* Life, cons
   size_t k = 0;
   for (; k + W::Count <= N; k += W::Count) {
     bool go[W::Count];
-    for (size_t j = 0; j < W::Count; ++j) {
-      go[j] = !Aging || Age(Life[k + j], Dormant[k + j], Moved[k + j]);
-      PutBakSpd(R.From[k + j], go[j]);
-    }
+    for (size_t j = 0; j < W::Count; ++j) go[j] = !Aging || Age(Life[k + j], Dormant[k + j], Moved[k + j]);
     const TLanes3<W> v{LoadWide<W>(R.Sx + k), LoadWide<W>(R.Sy + k), LoadWide<W>(R.Sz + k)};
     const TStepOf<W> s = Integrate(v, Lanes(Shared), Dt);
     // With Aging, a particle that does not move keeps every value.
@@ -126,10 +142,11 @@ SF_INLINE size_t IntegrateWide(const TMoveRun& R, size_t N, uint16_t* Life, cons
     put(R.Px + k, LoadWide<W>(R.Px + k) + s.D.X);
     put(R.Py + k, LoadWide<W>(R.Py + k) + s.D.Y);
     put(R.Pz + k, LoadWide<W>(R.Pz + k) + s.D.Z);
-    put(R.Bx + k, v.X), put(R.By + k, v.Y), put(R.Bz + k, v.Z);
     put(R.Sx + k, s.Speed.X), put(R.Sy + k, s.Speed.Y), put(R.Sz + k, s.Speed.Z);
+    // The step: read only if moved.
+    StoreWide(R.Bx + k, v.X), StoreWide(R.By + k, v.Y), StoreWide(R.Bz + k, v.Z);
     StoreWide(R.DirX + k, s.Dir.X), StoreWide(R.DirY + k, s.Dir.Y), StoreWide(R.DirZ + k, s.Dir.Z);
-    StoreWide(R.Stp + k, s.Stp);  // read only if moved
+    StoreWide(R.Stp + k, s.Stp);
   }
   return k;
 }
@@ -147,7 +164,6 @@ SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const u
   double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *px = R.Px, *py = R.Py, *pz = R.Pz;
   double *bx = R.Bx, *by = R.By, *bz = R.Bz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ, *stp = R.Stp;
   const double *ax = R.Ax, *ay = R.Ay, *az = R.Az;
-  TStepFrom* from = R.From;
   size_t first = 0;
   if constexpr (!std::is_same_v<Wide, double> && AccelShared)
     first = IntegrateWide<Wide, Aging>(R, N, Life, Dormant, Moved, Shared, Dt);
@@ -158,10 +174,10 @@ SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const u
     const TLanes3<double> accel = AccelShared ? Lanes(Shared) : TLanes3<double>{ax[k], ay[k], az[k]};
     const TStepOf<double> s = Integrate(v, accel, Dt);
     Put(px[k], go, px[k] + s.D.X), Put(py[k], go, py[k] + s.D.Y), Put(pz[k], go, pz[k] + s.D.Z);
-    Put(bx[k], go, v.X), Put(by[k], go, v.Y), Put(bz[k], go, v.Z);
     Put(sx[k], go, s.Speed.X), Put(sy[k], go, s.Speed.Y), Put(sz[k], go, s.Speed.Z);
-    PutBakSpd(from[k], go);
-    dx[k] = s.Dir.X, dy[k] = s.Dir.Y, dz[k] = s.Dir.Z, stp[k] = s.Stp;  // read only if moved
+    // The step: read only if moved.
+    bx[k] = v.X, by[k] = v.Y, bz[k] = v.Z;
+    dx[k] = s.Dir.X, dy[k] = s.Dir.Y, dz[k] = s.Dir.Z, stp[k] = s.Stp;
   }
 }
 
@@ -202,7 +218,6 @@ SF_INLINE void StepKnown(const TMoveRun& R, uint16_t* Life, const uint8_t* Dorma
              *uz = reinterpret_cast<const TBits*>(R.Sz);
   double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *px = R.Px, *py = R.Py, *pz = R.Pz;
   double *bx = R.Bx, *by = R.By, *bz = R.Bz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ, *stp = R.Stp;
-  TStepFrom* from = R.From;
   uint8_t* moved = B.Moved;
   const TKnownStep k0 = Known.Step[0], k1 = Known.Step[1];
 #pragma GCC ivdep
@@ -210,14 +225,13 @@ SF_INLINE void StepKnown(const TMoveRun& R, uint16_t* Life, const uint8_t* Dorma
     const bool awake = Age(Life[k], Dormant[k], moved[k]);
     const bool is0 = Is(k0, ux[k], uy[k], uz[k]);
     const bool go = AllKnown || (awake & (is0 | Is(k1, ux[k], uy[k], uz[k])));
-    Put(bx[k], go, sx[k]), Put(by[k], go, sy[k]), Put(bz[k], go, sz[k]);
+    bx[k] = sx[k], by[k] = sy[k], bz[k] = sz[k];  // the step: read only if moved
     Put(px[k], go, px[k] + Pick(is0, k0.D.X, k1.D.X));
     Put(py[k], go, py[k] + Pick(is0, k0.D.Y, k1.D.Y));
     Put(pz[k], go, pz[k] + Pick(is0, k0.D.Z, k1.D.Z));
     Put(sx[k], go, Pick(is0, k0.Speed.X, k1.Speed.X));
     Put(sy[k], go, Pick(is0, k0.Speed.Y, k1.Speed.Y));
     Put(sz[k], go, Pick(is0, k0.Speed.Z, k1.Speed.Z));
-    PutBakSpd(from[k], go);
     dx[k] = Pick(is0, k0.Dir.X, k1.Dir.X), dy[k] = Pick(is0, k0.Dir.Y, k1.Dir.Y);
     dz[k] = Pick(is0, k0.Dir.Z, k1.Dir.Z), stp[k] = Pick(is0, k0.Stp, k1.Stp);
   }
@@ -228,8 +242,7 @@ TMoveRun StoreRun(cPartStore& S, size_t Begin, TStepBlock& B) {
   const bool own = !S.AccelShared();  // while shared, the acceleration arrays are empty
   return {at(mcSpeedX), at(mcSpeedY), at(mcSpeedZ),
           own ? at(mcAccelX) : nullptr, own ? at(mcAccelY) : nullptr, own ? at(mcAccelZ) : nullptr,
-          at(mcPosX), at(mcPosY), at(mcPosZ), at(mcBakX), at(mcBakY), at(mcBakZ),
-          S.StepFrom.data() + Begin, B.DirX, B.DirY, B.DirZ, B.Stp};
+          at(mcPosX), at(mcPosY), at(mcPosZ), B.BakX, B.BakY, B.BakZ, B.DirX, B.DirY, B.DirZ, B.Stp};
 }
 
 // The extents of the first N particles of R (N > 0) along the three axes: where their steps
@@ -294,7 +307,7 @@ SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double D
   const uint16_t* index = B.Index;
   TStepScratch& c = B.Scratch;
   const TMoveRun packed{c.Sx, c.Sy, c.Sz, c.Ax, c.Ay, c.Az, c.Px, c.Py, c.Pz, c.Bx, c.By, c.Bz,
-                        c.From, c.DirX, c.DirY, c.DirZ, c.Stp};
+                        c.DirX, c.DirY, c.DirZ, c.Stp};
   double* const to[9] = {c.Sx, c.Sy, c.Sz, c.Px, c.Py, c.Pz, c.Ax, c.Ay, c.Az};
   const double* const from[9] = {R.Sx, R.Sy, R.Sz, R.Px, R.Py, R.Pz, R.Ax, R.Ay, R.Az};
   for (int comp = 0; comp < (AccelShared ? 6 : 9); ++comp)
@@ -307,7 +320,7 @@ SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double D
                                  c.DirX, c.DirY, c.DirZ, c.Stp};
   for (int comp = 0; comp < 13; ++comp)
     for (size_t j = 0; j < m; ++j) back[comp][index[j]] = out[comp][j];
-  for (size_t j = 0; j < m; ++j) R.From[index[j]] = spBakSpd, B.Screen[index[j]] = c.Screen[j];
+  for (size_t j = 0; j < m; ++j) B.Screen[index[j]] = c.Screen[j];
 }
 
 // Moves the particles Begin..End-1 of the store one tick (those alive and awake; Awake says
@@ -388,8 +401,7 @@ SF_INLINE void CrossAloneBody(const cPartStore& S, const cPlaneMan& Planes, size
                               TStepBlock& B) {
   const double *px = S.Move[mcPosX].data() + Begin, *py = S.Move[mcPosY].data() + Begin,
                *pz = S.Move[mcPosZ].data() + Begin;
-  const double *bx = S.Move[mcBakX].data() + Begin, *by = S.Move[mcBakY].data() + Begin,
-               *bz = S.Move[mcBakZ].data() + Begin;
+  const double *bx = B.BakX, *by = B.BakY, *bz = B.BakZ;
   for (int q = 0; q < PlaneCount; ++q) {
     const TPlane4& plane = Planes.Planes[q];
     const uint16_t* alone = B.ByQuad[q];
@@ -419,7 +431,7 @@ SF_INLINE void BounceBatchBody(const cPlaneMan& Planes, TBounceBatch& X) {
     X.PosX[k] = b.Pos.X, X.PosY[k] = b.Pos.Y, X.PosZ[k] = b.Pos.Z;
   }
   const TMoveRun rest{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, X.PosX, X.PosY, X.PosZ,
-                      nullptr, nullptr, nullptr, nullptr, X.DirX, X.DirY, X.DirZ, X.Stp};
+                      nullptr, nullptr, nullptr, X.DirX, X.DirY, X.DirZ, X.Stp};
   ScreenRun(Planes, AllPlanes, rest, n, X.Again);
 }
 
@@ -511,7 +523,6 @@ void PrefetchAwake(const cPartStore& S, size_t Begin, size_t End) {
     if (S.Life[i] == 0 || S.Dormant[i]) continue;
     for (const auto& comp : S.Move)
       if (!comp.empty()) __builtin_prefetch(comp.data() + i, 1);
-    __builtin_prefetch(S.StepFrom.data() + i, 1);
     __builtin_prefetch(S.Colour.data() + i, 1);
   }
 }

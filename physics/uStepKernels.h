@@ -27,7 +27,6 @@ struct alignas(64) TStepScratch {
   double Sx[StepBlock], Sy[StepBlock], Sz[StepBlock], Ax[StepBlock], Ay[StepBlock], Az[StepBlock];
   double Px[StepBlock], Py[StepBlock], Pz[StepBlock], Bx[StepBlock], By[StepBlock], Bz[StepBlock];
   double DirX[StepBlock], DirY[StepBlock], DirZ[StepBlock], Stp[StepBlock];
-  TStepFrom From[StepBlock];
   TQuadSet Screen[StepBlock];
 };
 
@@ -51,10 +50,11 @@ struct TKnownSteps {
 // The row of TStepBlock::ByQuad after the quads' own: moved particles with several candidate quads.
 constexpr int SeveralRow = PlaneCount;
 
-// One block of particles as the stepping loop leaves it: which ones moved, their steps'
-// directions and lengths (the store derives these from BakSpd, so they live here only while
-// the block is screened), and the screen's verdict.
+// One block of particles as the stepping loop leaves it: which ones moved, their steps (the
+// velocity each started from, its direction and length: the store keeps none of these) and
+// the screen's verdict.
 struct alignas(64) TStepBlock {
+  double BakX[StepBlock], BakY[StepBlock], BakZ[StepBlock];
   double DirX[StepBlock], DirY[StepBlock], DirZ[StepBlock], Stp[StepBlock];
   uint8_t Moved[StepBlock];
   uint8_t Unknown[StepBlock];  // alive, with a velocity that is not a known one

@@ -1,6 +1,7 @@
 // The tick's stepping (blocks of particles moved several at a time, quads screened out, the
 // work split over threads, denormals flushed) against the plain loop: MoveParticle then
-// CheckCollision with every quad, particle after particle in birth order. Every field of
+// CheckCollision with every quad, particle after particle in birth order. Every field a tick
+// hands the next (all but the step's Dir, Stp and BakSpd, which the store does not keep) of
 // every live particle must agree bit for bit after every tick.
 #include <gtest/gtest.h>
 
@@ -72,16 +73,15 @@ struct TReference {
   }
 };
 
-// Every field's bits. A particle whose speed has overflowed (the integrator diverges above
+// The bits of every field a tick hands the next. A particle whose speed has overflowed (the integrator diverges above
 // a few hundred units per time unit) carries NaNs; which sign bit the hardware gives a NaN
 // depends on the operand order an instruction happens to take, so every NaN counts as one.
 std::vector<uint64_t> Bits(const TParticle& P) {
   std::vector<uint64_t> b;
   const TDefInfo& d = P.Def;
   const TMoveInfo& m = P.Move;
-  for (double x : {d.Size, d.BounceFactor, d.GripFactor, m.Speed.X, m.Speed.Y, m.Speed.Z, m.Dir.X,
-                   m.Dir.Y, m.Dir.Z, m.Stp, m.Accel.X, m.Accel.Y, m.Accel.Z, m.CurPos.X,
-                   m.CurPos.Y, m.CurPos.Z, m.BakSpd.X, m.BakSpd.Y, m.BakSpd.Z})
+  for (double x : {d.Size, d.BounceFactor, d.GripFactor, m.Speed.X, m.Speed.Y, m.Speed.Z, m.Accel.X,
+                   m.Accel.Y, m.Accel.Z, m.CurPos.X, m.CurPos.Y, m.CurPos.Z})
     b.push_back(std::isnan(x) ? ~uint64_t{0} : std::bit_cast<uint64_t>(x));
   for (float x : {d.Color.R, d.Color.G, d.Color.B, d.Color.A}) b.push_back(std::bit_cast<uint32_t>(x));
   b.push_back(m.Life);
