@@ -1,5 +1,6 @@
 #include "physics/uStepKernels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -7,13 +8,6 @@
 
 #include "core/uTicks.h"
 #include "physics/uLanes.h"
-
-// AVX2: 4 lanes, 4 chains. Measured on an AVX2-only processor with 1M in flight, one thread:
-// against the compiler's own one-vector loop about 15% less CPU time; 2 and 3 chains gained
-// less (measured on a loaded machine: a rough ranking, not a precise figure).
-using TWideAvx2 = TWideOf<4, 4>;
-// The baseline (two lanes): 4 chains took a tenth off its in-flight tick.
-using TWideBaseline = TWideOf<2, 4>;
 
 namespace {
 // Forced inline: the stepping loop vectorises only when nothing in it is a call.
@@ -151,33 +145,132 @@ SF_INLINE size_t IntegrateWide(const TMoveRun& R, size_t N, uint16_t* Life, cons
   return k;
 }
 
+// Integrating stage by stage: each of the six stages one plain loop over a run of Run
+// particles, their increments kept in the cache between stages. Every loop then needs few
+// registers and its divisions are independent, where the whole integrator for one vector of
+// particles spills its registers and waits on each stage's division in turn. One of the
+// integrator's Wides (see IntegrateRun).
+template <size_t Run>
+struct TStaged {
+  static constexpr size_t Count = Run;
+};
+
+template <class T>
+constexpr bool IsStaged = false;
+template <size_t Run>
+constexpr bool IsStaged<TStaged<Run>> = true;
+
+// What the stages hand on, component by component.
+template <size_t StageRun>
+struct alignas(64) TStageWork {
+  double K[3][StageRun];      // the last stage's increment
+  double First[3][StageRun];  // k1
+  double Inner[3][StageRun];  // k2 + k3 + k4 + k5, added in that order
+  double Speed[3][StageRun];  // the new speed
+};
+
+// Stage Stage (1 to 6) of Integrate for the first N particles of R (at most the run of Work),
+// each operation as Integrate performs it.
+template <int Stage, bool AccelShared, class Work>
+SF_INLINE void RunStage(const TMoveRun& R, size_t N, TVertex Shared, double Dt, Work& W) {
+  const double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *ax = R.Ax, *ay = R.Ay, *az = R.Az;
+#pragma GCC ivdep
+  for (size_t k = 0; k < N; ++k) {
+    const TLanes3<double> v{sx[k], sy[k], sz[k]}, last{W.K[0][k], W.K[1][k], W.K[2][k]};
+    const TLanes3<double> w = Stage == 1 ? v : Stage == 6 ? v + last : v + last * 0.5;
+    const TLanes3<double> accel = AccelShared ? Lanes(Shared) : TLanes3<double>{ax[k], ay[k], az[k]};
+    const TLanes3<double> inc = Increment(accel, w, Dt);
+    const double incs[3] = {inc.X, inc.Y, inc.Z};
+    const double vs[3] = {v.X, v.Y, v.Z};
+    for (int c = 0; c < 3; ++c) {
+      W.K[c][k] = incs[c];
+      if constexpr (Stage == 1) W.First[c][k] = incs[c];
+      if constexpr (Stage == 2) W.Inner[c][k] = incs[c];
+      if constexpr (Stage > 2 && Stage < 6) W.Inner[c][k] = W.Inner[c][k] + incs[c];
+      if constexpr (Stage == 6)
+        W.Speed[c][k] = vs[c] + (W.First[c][k] + W.Inner[c][k] * 2 + incs[c]) * StageWeight;
+    }
+  }
+}
+
+// IntegrateRun for the first N particles of R (at most StageRun), stage by stage.
+template <bool AccelShared, bool Aging, size_t StageRun>
+SF_INLINE void IntegrateStaged(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
+                               uint8_t* Moved, TVertex Shared, double Dt) {
+  // All bits set where the particle moves, as wide as the values it selects: a select that
+  // narrows does not vectorise, and one the compiler may turn into a masked store is slow.
+  int64_t go[StageRun];
+  for (size_t k = 0; k < N; ++k) go[k] = -int64_t{!Aging || Age(Life[k], Dormant[k], Moved[k])};
+  TStageWork<StageRun> w;
+  RunStage<1, AccelShared>(R, N, Shared, Dt, w);
+  RunStage<2, AccelShared>(R, N, Shared, Dt, w);
+  RunStage<3, AccelShared>(R, N, Shared, Dt, w);
+  RunStage<4, AccelShared>(R, N, Shared, Dt, w);
+  RunStage<5, AccelShared>(R, N, Shared, Dt, w);
+  RunStage<6, AccelShared>(R, N, Shared, Dt, w);
+  double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *px = R.Px, *py = R.Py, *pz = R.Pz;
+  double *bx = R.Bx, *by = R.By, *bz = R.Bz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ, *stp = R.Stp;
+  // The step (read only if moved), its displacement into K; then what moves takes it.
+#pragma GCC ivdep
+  for (size_t k = 0; k < N; ++k) {
+    const TLanes3<double> v{sx[k], sy[k], sz[k]};
+    const TStepShapeOf<double> s = StepShapeOf(v, Dt);
+    bx[k] = v.X, by[k] = v.Y, bz[k] = v.Z;
+    dx[k] = s.Dir.X, dy[k] = s.Dir.Y, dz[k] = s.Dir.Z, stp[k] = s.Stp;
+    w.K[0][k] = s.D.X, w.K[1][k] = s.D.Y, w.K[2][k] = s.D.Z;
+  }
+  const auto put = [&go](double& To, size_t K, double New) {
+    const int64_t keep = std::bit_cast<int64_t>(To) & ~go[K];
+    To = Aging ? std::bit_cast<double>((std::bit_cast<int64_t>(New) & go[K]) | keep) : New;
+  };
+#pragma GCC ivdep
+  for (size_t k = 0; k < N; ++k) {
+    put(px[k], k, px[k] + w.K[0][k]), put(py[k], k, py[k] + w.K[1][k]), put(pz[k], k, pz[k] + w.K[2][k]);
+    put(sx[k], k, w.Speed[0][k]), put(sy[k], k, w.Speed[1][k]), put(sz[k], k, w.Speed[2][k]);
+  }
+}
+
 // Integrates the first N particles of R: with Aging, those alive and awake (counting down
 // the life of all alive and marking the moved in Moved), else all. Each component is a
 // contiguous array and every particle independent, so the compiler steps several particles
 // per instruction (with the pointers and constants in locals, which it knows no store
-// changes). Wide (a TWideOf, or double for none): particles with the shared acceleration go
-// a Wide at a time first, so that the chains of divisions of several vectors overlap (with
-// AVX-512 the integrator alone then takes a third less time, the in-flight tick 6-10% less).
+// changes). Wide: TStaged, runs of particles stage by stage; a TWideOf, the particles with
+// the shared acceleration a Wide at a time first, so that the chains of divisions of several
+// vectors overlap (with AVX-512 the integrator alone then takes a third less time, the
+// in-flight tick 6-10% less); double, one particle after another.
 template <bool AccelShared, bool Aging, class Wide>
 SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
                             uint8_t* Moved, TVertex Shared, double Dt) {
   double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *px = R.Px, *py = R.Py, *pz = R.Pz;
   double *bx = R.Bx, *by = R.By, *bz = R.Bz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ, *stp = R.Stp;
   const double *ax = R.Ax, *ay = R.Ay, *az = R.Az;
-  size_t first = 0;
-  if constexpr (!std::is_same_v<Wide, double> && AccelShared)
-    first = IntegrateWide<Wide, Aging>(R, N, Life, Dormant, Moved, Shared, Dt);
+  if constexpr (IsStaged<Wide>) {
+    constexpr size_t StageRun = Wide::Count;
+    for (size_t k = 0; k < N; k += StageRun) {
+      const TMoveRun at{sx + k, sy + k, sz + k, ax ? ax + k : ax, ay ? ay + k : ay, az ? az + k : az,
+                        px + k, py + k, pz + k, bx + k, by + k, bz + k, dx + k, dy + k, dz + k, stp + k};
+      const size_t n = std::min(StageRun, N - k);
+      if constexpr (Aging)
+        IntegrateStaged<AccelShared, true, StageRun>(at, n, Life + k, Dormant + k, Moved + k, Shared, Dt);
+      else
+        IntegrateStaged<AccelShared, false, StageRun>(at, n, nullptr, nullptr, nullptr, Shared, Dt);
+    }
+  } else {
+    size_t first = 0;
+    if constexpr (!std::is_same_v<Wide, double> && AccelShared)
+      first = IntegrateWide<Wide, Aging>(R, N, Life, Dormant, Moved, Shared, Dt);
 #pragma GCC ivdep
-  for (size_t k = first; k < N; ++k) {
-    const bool go = !Aging || Age(Life[k], Dormant[k], Moved[k]);
-    const TLanes3<double> v{sx[k], sy[k], sz[k]};
-    const TLanes3<double> accel = AccelShared ? Lanes(Shared) : TLanes3<double>{ax[k], ay[k], az[k]};
-    const TStepOf<double> s = Integrate(v, accel, Dt);
-    Put(px[k], go, px[k] + s.D.X), Put(py[k], go, py[k] + s.D.Y), Put(pz[k], go, pz[k] + s.D.Z);
-    Put(sx[k], go, s.Speed.X), Put(sy[k], go, s.Speed.Y), Put(sz[k], go, s.Speed.Z);
-    // The step: read only if moved.
-    bx[k] = v.X, by[k] = v.Y, bz[k] = v.Z;
-    dx[k] = s.Dir.X, dy[k] = s.Dir.Y, dz[k] = s.Dir.Z, stp[k] = s.Stp;
+    for (size_t k = first; k < N; ++k) {
+      const bool go = !Aging || Age(Life[k], Dormant[k], Moved[k]);
+      const TLanes3<double> v{sx[k], sy[k], sz[k]};
+      const TLanes3<double> accel = AccelShared ? Lanes(Shared) : TLanes3<double>{ax[k], ay[k], az[k]};
+      const TStepOf<double> s = Integrate(v, accel, Dt);
+      Put(px[k], go, px[k] + s.D.X), Put(py[k], go, py[k] + s.D.Y), Put(pz[k], go, pz[k] + s.D.Z);
+      Put(sx[k], go, s.Speed.X), Put(sy[k], go, s.Speed.Y), Put(sz[k], go, s.Speed.Z);
+      // The step: read only if moved.
+      bx[k] = v.X, by[k] = v.Y, bz[k] = v.Z;
+      dx[k] = s.Dir.X, dy[k] = s.Dir.Y, dz[k] = s.Dir.Z, stp[k] = s.Stp;
+    }
   }
 }
 
@@ -437,7 +530,7 @@ SF_INLINE void BounceBatchBody(const cPlaneMan& Planes, TBounceBatch& X) {
 
 // The stepping kernels, built once per instruction set. Chosen by hand rather than by the
 // loader: a loader-time choice would run before the thread sanitizer's runtime is up.
-// Wide: the TWideOf the integrator may use (one whose vector is a register), double for none.
+// Wide: how the integrator runs (see IntegrateRun).
 #define SF_STEP_KERNELS(Isa, Target, Wide)                                                       \
   Target void MoveAndScreen##Isa(cPartStore& S, const cPlaneMan& P, const TKnownSteps& K,        \
                                  size_t Begin, size_t End, size_t Awake, TStepBlock& B) {        \
@@ -449,8 +542,12 @@ SF_INLINE void BounceBatchBody(const cPlaneMan& Planes, TBounceBatch& X) {
     CrossAloneBody(S, P, Begin, B);                                                              \
   }                                                                                              \
   Target void BounceBatch##Isa(const cPlaneMan& P, TBounceBatch& X) { BounceBatchBody(P, X); }
-SF_STEP_KERNELS(Baseline, , TWideBaseline)
-SF_STEP_KERNELS(Avx2, __attribute__((target("avx2"))), TWideAvx2)
+// AVX2 and the baseline integrate stage by stage: measured on an AVX2-only processor with 1M
+// in flight, one thread, and both kernels ticked in turn on the same particles, the AVX2 tick
+// took 5-20% less time than with a TWideOf<4, 4> (the baseline's 7% less than with a
+// TWideOf<2, 4>); runs of 128 took 2-3% less than runs of 64, as much as runs of 256.
+SF_STEP_KERNELS(Baseline, , TStaged<128>)
+SF_STEP_KERNELS(Avx2, __attribute__((target("avx2"))), TStaged<128>)
 SF_STEP_KERNELS(Avx512, __attribute__((target("avx512f"))), TWide)
 #undef SF_STEP_KERNELS
 
