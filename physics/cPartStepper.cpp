@@ -12,7 +12,8 @@ TDefInfo WithFactors(TBounceFactors F) {
   return def;
 }
 
-TVertex BakSpd(const TStepBlock& B, size_t K) { return {B.BakX[K], B.BakY[K], B.BakZ[K]}; }
+// The velocity the step of particle K of block B started from.
+TVertex StepStart(const TStepBlock& B, size_t K) { return {B.BakX[K], B.BakY[K], B.BakZ[K]}; }
 
 bool IsZero(TVertex V) {
   return (std::bit_cast<uint64_t>(V.X) | std::bit_cast<uint64_t>(V.Y) | std::bit_cast<uint64_t>(V.Z)) == 0;
@@ -86,7 +87,7 @@ void cPartStepper::Settle(size_t I, const TStepBlock& B, size_t K, int Quad, TBo
   if (!B.Counts[K]) return;
   const TBounceFactors factors = Store.Factors(I);
   if (B.Slow[K] || !(factors.Bounce > PlaneEps)) {
-    ComeToRest(I, {B.HitX[K], B.HitY[K], B.HitZ[K]}, BakSpd(B, K));
+    ComeToRest(I, {B.HitX[K], B.HitY[K], B.HitZ[K]}, StepStart(B, K));
     return;
   }
   // It bounces (Bounces holds: the same speed, the same factor). Its first bounce goes with
@@ -164,7 +165,7 @@ void cPartStepper::Collide(size_t I, const TStepBlock& B, size_t K) {
 // comes to rest, its motion when it bounces.
 void cPartStepper::Respond(size_t I, const TStepBlock& B, size_t K, int Best, double BestT, TVertex Hit) {
   const TBounceFactors factors = Store.Factors(I);
-  const TVertex bak = BakSpd(B, K);
+  const TVertex bak = StepStart(B, K);
   if (!Bounces(WithFactors(factors), bak)) {
     ComeToRest(I, Hit, bak);
     return;
