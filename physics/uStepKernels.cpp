@@ -176,8 +176,12 @@ SF_INLINE void RunStage(const TMoveRun& R, size_t N, TVertex Shared, double Dt, 
   const double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *ax = R.Ax, *ay = R.Ay, *az = R.Az;
 #pragma GCC ivdep
   for (size_t k = 0; k < N; ++k) {
-    const TLanes3<double> v{sx[k], sy[k], sz[k]}, last{W.K[0][k], W.K[1][k], W.K[2][k]};
-    const TLanes3<double> w = Stage == 1 ? v : Stage == 6 ? v + last : v + last * 0.5;
+    const TLanes3<double> v{sx[k], sy[k], sz[k]};
+    TLanes3<double> w = v;  // the first stage starts from the velocity, the others from the last increment
+    if constexpr (Stage > 1) {
+      const TLanes3<double> last{W.K[0][k], W.K[1][k], W.K[2][k]};
+      w = Stage == 6 ? v + last : v + last * 0.5;
+    }
     const TLanes3<double> accel = AccelShared ? Lanes(Shared) : TLanes3<double>{ax[k], ay[k], az[k]};
     const TLanes3<double> inc = Increment(accel, w, Dt);
     const double incs[3] = {inc.X, inc.Y, inc.Z};

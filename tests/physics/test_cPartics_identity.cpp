@@ -73,9 +73,10 @@ struct TReference {
   }
 };
 
-// The bits of every field a tick hands the next. A particle whose speed has overflowed (the integrator diverges above
-// a few hundred units per time unit) carries NaNs; which sign bit the hardware gives a NaN
-// depends on the operand order an instruction happens to take, so every NaN counts as one.
+// The bits of every field a tick hands the next. A particle whose speed has overflowed (the
+// integrator diverges above a few hundred units per time unit) carries NaNs; which sign bit
+// the hardware gives a NaN depends on the operand order an instruction happens to take, so
+// every NaN counts as one.
 std::vector<uint64_t> Bits(const TParticle& P) {
   std::vector<uint64_t> b;
   const TDefInfo& d = P.Def;
