@@ -160,78 +160,81 @@ constexpr bool IsStaged = false;
 template <size_t Run>
 constexpr bool IsStaged<TStaged<Run>> = true;
 
-// What the stages hand on, component by component.
+// Every stage's increment, component by component: each stage stores its own, once, and
+// the last adds them up. Stores, not the divider, bound these loops.
 template <size_t StageRun>
 struct alignas(64) TStageWork {
-  double K[3][StageRun];      // the last stage's increment
-  double First[3][StageRun];  // k1
-  double Inner[3][StageRun];  // k2 + k3 + k4 + k5, added in that order
-  double Speed[3][StageRun];  // the new speed
+  double K[6][3][StageRun];
 };
 
+// All bits set where the particle moves, as wide as the values it selects: a select that
+// narrows does not vectorise, and one the compiler may turn into a masked store is slow.
+template <bool Aging>
+SF_INLINE void PutWhere(double& To, int64_t Go, double New) {
+  const int64_t keep = std::bit_cast<int64_t>(To) & ~Go;
+  To = Aging ? std::bit_cast<double>((std::bit_cast<int64_t>(New) & Go) | keep) : New;
+}
+
 // Stage Stage (1 to 6) of Integrate for the first N particles of R (at most the run of Work),
-// each operation as Integrate performs it.
-template <int Stage, bool AccelShared, class Work>
-SF_INLINE void RunStage(const TMoveRun& R, size_t N, TVertex Shared, double Dt, Work& W) {
-  const double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *ax = R.Ax, *ay = R.Ay, *az = R.Az;
+// each operation as Integrate performs it. The last stage also sums the increments and
+// leaves the new speed where it moves (Go).
+template <int Stage, bool AccelShared, bool Aging, class Work>
+SF_INLINE void RunStage(const TMoveRun& R, size_t N, TVertex Shared, double Dt, const int64_t* Go, Work& W) {
+  double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz;
+  const double *ax = R.Ax, *ay = R.Ay, *az = R.Az;
 #pragma GCC ivdep
   for (size_t k = 0; k < N; ++k) {
     const TLanes3<double> v{sx[k], sy[k], sz[k]};
     TLanes3<double> w = v;  // the first stage starts from the velocity, the others from the last increment
     if constexpr (Stage > 1) {
-      const TLanes3<double> last{W.K[0][k], W.K[1][k], W.K[2][k]};
+      const TLanes3<double> last{W.K[Stage - 2][0][k], W.K[Stage - 2][1][k], W.K[Stage - 2][2][k]};
       w = Stage == 6 ? v + last : v + last * 0.5;
     }
     const TLanes3<double> accel = AccelShared ? Lanes(Shared) : TLanes3<double>{ax[k], ay[k], az[k]};
     const TLanes3<double> inc = Increment(accel, w, Dt);
-    const double incs[3] = {inc.X, inc.Y, inc.Z};
-    const double vs[3] = {v.X, v.Y, v.Z};
-    for (int c = 0; c < 3; ++c) {
-      W.K[c][k] = incs[c];
-      if constexpr (Stage == 1) W.First[c][k] = incs[c];
-      if constexpr (Stage == 2) W.Inner[c][k] = incs[c];
-      if constexpr (Stage > 2 && Stage < 6) W.Inner[c][k] = W.Inner[c][k] + incs[c];
-      if constexpr (Stage == 6)
-        W.Speed[c][k] = vs[c] + (W.First[c][k] + W.Inner[c][k] * 2 + incs[c]) * StageWeight;
+    if constexpr (Stage < 6) {
+      W.K[Stage - 1][0][k] = inc.X, W.K[Stage - 1][1][k] = inc.Y, W.K[Stage - 1][2][k] = inc.Z;
+    } else {
+      const auto speed = [&W, k](int C, double V, double Inc) {
+        const double inner = W.K[1][C][k] + W.K[2][C][k] + W.K[3][C][k] + W.K[4][C][k];
+        return V + (W.K[0][C][k] + inner * 2 + Inc) * StageWeight;
+      };
+      const int64_t go = Aging ? Go[k] : -1;
+      PutWhere<Aging>(sx[k], go, speed(0, v.X, inc.X));
+      PutWhere<Aging>(sy[k], go, speed(1, v.Y, inc.Y));
+      PutWhere<Aging>(sz[k], go, speed(2, v.Z, inc.Z));
     }
   }
 }
 
-// IntegrateRun for the first N particles of R (at most StageRun), stage by stage.
+// IntegrateRun for the first N particles of R (at most StageRun), stage by stage. The step
+// first: it depends on the velocity alone, and moving the particle by it then needs no
+// store of its own.
 template <bool AccelShared, bool Aging, size_t StageRun>
 SF_INLINE void IntegrateStaged(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
                                uint8_t* Moved, TVertex Shared, double Dt) {
-  // All bits set where the particle moves, as wide as the values it selects: a select that
-  // narrows does not vectorise, and one the compiler may turn into a masked store is slow.
   int64_t go[StageRun];
   for (size_t k = 0; k < N; ++k) go[k] = -int64_t{!Aging || Age(Life[k], Dormant[k], Moved[k])};
-  TStageWork<StageRun> w;
-  RunStage<1, AccelShared>(R, N, Shared, Dt, w);
-  RunStage<2, AccelShared>(R, N, Shared, Dt, w);
-  RunStage<3, AccelShared>(R, N, Shared, Dt, w);
-  RunStage<4, AccelShared>(R, N, Shared, Dt, w);
-  RunStage<5, AccelShared>(R, N, Shared, Dt, w);
-  RunStage<6, AccelShared>(R, N, Shared, Dt, w);
   double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *px = R.Px, *py = R.Py, *pz = R.Pz;
   double *bx = R.Bx, *by = R.By, *bz = R.Bz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ, *stp = R.Stp;
-  // The step (read only if moved), its displacement into K; then what moves takes it.
+  // The step, read only if moved; what moves takes it.
 #pragma GCC ivdep
   for (size_t k = 0; k < N; ++k) {
     const TLanes3<double> v{sx[k], sy[k], sz[k]};
     const TStepShapeOf<double> s = StepShapeOf(v, Dt);
     bx[k] = v.X, by[k] = v.Y, bz[k] = v.Z;
     dx[k] = s.Dir.X, dy[k] = s.Dir.Y, dz[k] = s.Dir.Z, stp[k] = s.Stp;
-    w.K[0][k] = s.D.X, w.K[1][k] = s.D.Y, w.K[2][k] = s.D.Z;
+    PutWhere<Aging>(px[k], go[k], px[k] + s.D.X);
+    PutWhere<Aging>(py[k], go[k], py[k] + s.D.Y);
+    PutWhere<Aging>(pz[k], go[k], pz[k] + s.D.Z);
   }
-  const auto put = [&go](double& To, size_t K, double New) {
-    const int64_t keep = std::bit_cast<int64_t>(To) & ~go[K];
-    To = Aging ? std::bit_cast<double>((std::bit_cast<int64_t>(New) & go[K]) | keep) : New;
-  };
-#pragma GCC ivdep
-  for (size_t k = 0; k < N; ++k) {
-    put(px[k], k, px[k] + w.K[0][k]), put(py[k], k, py[k] + w.K[1][k]), put(pz[k], k, pz[k] + w.K[2][k]);
-    put(sx[k], k, w.Speed[0][k]), put(sy[k], k, w.Speed[1][k]), put(sz[k], k, w.Speed[2][k]);
-  }
+  TStageWork<StageRun> w;
+  RunStage<1, AccelShared, Aging>(R, N, Shared, Dt, go, w);
+  RunStage<2, AccelShared, Aging>(R, N, Shared, Dt, go, w);
+  RunStage<3, AccelShared, Aging>(R, N, Shared, Dt, go, w);
+  RunStage<4, AccelShared, Aging>(R, N, Shared, Dt, go, w);
+  RunStage<5, AccelShared, Aging>(R, N, Shared, Dt, go, w);
+  RunStage<6, AccelShared, Aging>(R, N, Shared, Dt, go, w);
 }
 
 // Integrates the first N particles of R: with Aging, those alive and awake (counting down
@@ -549,9 +552,10 @@ SF_INLINE void BounceBatchBody(const cPlaneMan& Planes, TBounceBatch& X) {
 // AVX2 and the baseline integrate stage by stage: measured on an AVX2-only processor with 1M
 // in flight, one thread, and both kernels ticked in turn on the same particles, the AVX2 tick
 // took 5-20% less time than with a TWideOf<4, 4> (the baseline's 7% less than with a
-// TWideOf<2, 4>); runs of 128 took 2-3% less than runs of 64, as much as runs of 256.
-SF_STEP_KERNELS(Baseline, , TStaged<128>)
-SF_STEP_KERNELS(Avx2, __attribute__((target("avx2"))), TStaged<128>)
+// TWideOf<2, 4>). Each stage storing its increment once, and the last summing them, took
+// another 10% off (the baseline's 3-5%); with that, runs of 32, 64 and 128 took as long.
+SF_STEP_KERNELS(Baseline, , TStaged<64>)
+SF_STEP_KERNELS(Avx2, __attribute__((target("avx2"))), TStaged<64>)
 SF_STEP_KERNELS(Avx512, __attribute__((target("avx512f"))), TWide)
 #undef SF_STEP_KERNELS
 
