@@ -64,26 +64,42 @@ struct TStepExtent {
   double Lo, Hi, StpLo, StpHi;
 };
 
-// The lowest and highest of V[0..N-1] (N > 0) into Lo and Hi; false when one of them is an
-// infinity or a NaN (Lo and Hi then mean nothing). Each value's bits are taken as an integer
-// in the value's order: integer minima and maxima may be taken in any order, so the loop
-// vectorises. In that order the infinities bound the finite values, and NaN lie beyond them
-// (below -inf with the sign bit set, above +inf without), so the extremes tell both.
-inline __attribute__((always_inline)) bool FiniteExtent(const double* V, size_t N, double& Lo, double& Hi) {
-  constexpr int64_t Magnitude = 0x7fffffffffffffff;
+// The lowest and highest of the values added, kept as their bits taken as an integer in the
+// value's order: integer minima and maxima may be taken in any order, so a loop that adds
+// values vectorises, and extents gathered apart may be merged. In that order the infinities
+// bound the finite values, and NaN lie beyond them (below -inf with the sign bit set, above
+// +inf without), so the extremes tell both.
+struct TExtentKeys {
+  int64_t Lo = INT64_MAX, Hi = INT64_MIN;
+
   // For a negative value the magnitude bits count the wrong way: flipping them orders it.
   // Flipping twice restores them, so the same map turns keys back into values.
-  constexpr auto key = [](int64_t B) { return B ^ ((B >> 63) & Magnitude); };
-  constexpr double Inf = std::numeric_limits<double>::infinity();
-  int64_t lo = INT64_MAX, hi = INT64_MIN;
-  for (size_t k = 0; k < N; ++k) {
-    const int64_t x = key(std::bit_cast<int64_t>(V[k]));
-    lo = std::min(lo, x);
-    hi = std::max(hi, x);
+  static int64_t Key(int64_t Bits) { return Bits ^ ((Bits >> 63) & INT64_MAX); }
+  void Add(double V) {
+    const int64_t x = Key(std::bit_cast<int64_t>(V));
+    Lo = std::min(Lo, x);
+    Hi = std::max(Hi, x);
   }
-  Lo = std::bit_cast<double>(key(lo));
-  Hi = std::bit_cast<double>(key(hi));
-  return lo > key(std::bit_cast<int64_t>(-Inf)) && hi < key(std::bit_cast<int64_t>(Inf));
+  void Add(const TExtentKeys& Other) {
+    Lo = std::min(Lo, Other.Lo);
+    Hi = std::max(Hi, Other.Hi);
+  }
+  // The extremes as values, once at least one was added; false when one of them is an
+  // infinity or a NaN (Lo and Hi then mean nothing).
+  bool Get(double& LoValue, double& HiValue) const {
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    LoValue = std::bit_cast<double>(Key(Lo));
+    HiValue = std::bit_cast<double>(Key(Hi));
+    return Lo > Key(std::bit_cast<int64_t>(-Inf)) && Hi < Key(std::bit_cast<int64_t>(Inf));
+  }
+};
+
+// The lowest and highest of V[0..N-1] (N > 0) into Lo and Hi; false when one of them is an
+// infinity or a NaN (Lo and Hi then mean nothing).
+inline __attribute__((always_inline)) bool FiniteExtent(const double* V, size_t N, double& Lo, double& Hi) {
+  TExtentKeys keys;
+  for (size_t k = 0; k < N; ++k) keys.Add(V[k]);
+  return keys.Get(Lo, Hi);
 }
 
 // Whether MayCount is false for every step of a run with extent E along the axis of a quad

@@ -105,6 +105,21 @@ struct TMoveRun {
   double *Bx, *By, *Bz, *DirX, *DirY, *DirZ, *Stp;
 };
 
+// The extent of a run's steps: where they end along the three axes, and how long they are.
+struct TRunKeys {
+  TExtentKeys Pos[3], Stp;
+};
+
+// The extent of the first N particles of R, as they are.
+SF_INLINE TRunKeys KeysOf(const TMoveRun& R, size_t N) {
+  TRunKeys keys;
+  const double* pos[3] = {R.Px, R.Py, R.Pz};
+  for (int axis = 0; axis < 3; ++axis)
+    for (size_t k = 0; k < N; ++k) keys.Pos[axis].Add(pos[axis][k]);
+  for (size_t k = 0; k < N; ++k) keys.Stp.Add(R.Stp[k]);
+  return keys;
+}
+
 // A dead or skipped particle keeps every value: selecting the old one keeps loops branch-free.
 SF_INLINE void Put(double& To, bool Go, double New) { To = Go ? New : To; }
 
@@ -209,15 +224,17 @@ SF_INLINE void RunStage(const TMoveRun& R, size_t N, TVertex Shared, double Dt, 
 
 // IntegrateRun for the first N particles of R (at most StageRun), stage by stage. The step
 // first: it depends on the velocity alone, and moving the particle by it then needs no
-// store of its own.
+// store of its own. Its extent is added to Keys on the way: that loop waits on the divider,
+// and the comparisons come free beside it.
 template <bool AccelShared, bool Aging, size_t StageRun>
 SF_INLINE void IntegrateStaged(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
-                               uint8_t* Moved, TVertex Shared, double Dt) {
+                               uint8_t* Moved, TVertex Shared, double Dt, TRunKeys& Keys) {
   int64_t go[StageRun];
   for (size_t k = 0; k < N; ++k) go[k] = -int64_t{!Aging || Age(Life[k], Dormant[k], Moved[k])};
   double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *px = R.Px, *py = R.Py, *pz = R.Pz;
   double *bx = R.Bx, *by = R.By, *bz = R.Bz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ, *stp = R.Stp;
   // The step, read only if moved; what moves takes it.
+  TRunKeys keys;  // in registers while the loop runs
 #pragma GCC ivdep
   for (size_t k = 0; k < N; ++k) {
     const TLanes3<double> v{sx[k], sy[k], sz[k]};
@@ -227,7 +244,10 @@ SF_INLINE void IntegrateStaged(const TMoveRun& R, size_t N, uint16_t* Life, cons
     PutWhere<Aging>(px[k], go[k], px[k] + s.D.X);
     PutWhere<Aging>(py[k], go[k], py[k] + s.D.Y);
     PutWhere<Aging>(pz[k], go[k], pz[k] + s.D.Z);
+    keys.Pos[0].Add(px[k]), keys.Pos[1].Add(py[k]), keys.Pos[2].Add(pz[k]), keys.Stp.Add(s.Stp);
   }
+  for (int axis = 0; axis < 3; ++axis) Keys.Pos[axis].Add(keys.Pos[axis]);
+  Keys.Stp.Add(keys.Stp);
   TStageWork<StageRun> w;
   RunStage<1, AccelShared, Aging>(R, N, Shared, Dt, go, w);
   RunStage<2, AccelShared, Aging>(R, N, Shared, Dt, go, w);
@@ -238,7 +258,8 @@ SF_INLINE void IntegrateStaged(const TMoveRun& R, size_t N, uint16_t* Life, cons
 }
 
 // Integrates the first N particles of R: with Aging, those alive and awake (counting down
-// the life of all alive and marking the moved in Moved), else all. Each component is a
+// the life of all alive and marking the moved in Moved), else all; returns the extent of
+// their steps. Each component is a
 // contiguous array and every particle independent, so the compiler steps several particles
 // per instruction (with the pointers and constants in locals, which it knows no store
 // changes). Wide: TStaged, runs of particles stage by stage; a TWideOf, the particles with
@@ -246,22 +267,24 @@ SF_INLINE void IntegrateStaged(const TMoveRun& R, size_t N, uint16_t* Life, cons
 // vectors overlap (with AVX-512 the integrator alone then takes a third less time, the
 // in-flight tick 6-10% less); double, one particle after another.
 template <bool AccelShared, bool Aging, class Wide>
-SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
-                            uint8_t* Moved, TVertex Shared, double Dt) {
+SF_INLINE TRunKeys IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
+                                uint8_t* Moved, TVertex Shared, double Dt) {
   double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *px = R.Px, *py = R.Py, *pz = R.Pz;
   double *bx = R.Bx, *by = R.By, *bz = R.Bz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ, *stp = R.Stp;
   const double *ax = R.Ax, *ay = R.Ay, *az = R.Az;
   if constexpr (IsStaged<Wide>) {
     constexpr size_t StageRun = Wide::Count;
+    TRunKeys keys;
     for (size_t k = 0; k < N; k += StageRun) {
       const TMoveRun at{sx + k, sy + k, sz + k, ax ? ax + k : ax, ay ? ay + k : ay, az ? az + k : az,
                         px + k, py + k, pz + k, bx + k, by + k, bz + k, dx + k, dy + k, dz + k, stp + k};
       const size_t n = std::min(StageRun, N - k);
       if constexpr (Aging)
-        IntegrateStaged<AccelShared, true, StageRun>(at, n, Life + k, Dormant + k, Moved + k, Shared, Dt);
+        IntegrateStaged<AccelShared, true, StageRun>(at, n, Life + k, Dormant + k, Moved + k, Shared, Dt, keys);
       else
-        IntegrateStaged<AccelShared, false, StageRun>(at, n, nullptr, nullptr, nullptr, Shared, Dt);
+        IntegrateStaged<AccelShared, false, StageRun>(at, n, nullptr, nullptr, nullptr, Shared, Dt, keys);
     }
+    return keys;
   } else {
     size_t first = 0;
     if constexpr (!std::is_same_v<Wide, double> && AccelShared)
@@ -278,6 +301,7 @@ SF_INLINE void IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const u
       bx[k] = v.X, by[k] = v.Y, bz[k] = v.Z;
       dx[k] = s.Dir.X, dy[k] = s.Dir.Y, dz[k] = s.Dir.Z, stp[k] = s.Stp;
     }
+    return KeysOf(R, N);
   }
 }
 
@@ -345,15 +369,14 @@ TMoveRun StoreRun(cPartStore& S, size_t Begin, TStepBlock& B) {
           at(mcPosX), at(mcPosY), at(mcPosZ), B.BakX, B.BakY, B.BakZ, B.DirX, B.DirY, B.DirZ, B.Stp};
 }
 
-// The extents of the first N particles of R (N > 0) along the three axes: where their steps
-// end, and how long the steps are. False when one of those is not finite.
-SF_INLINE bool RunExtent(const TMoveRun& R, size_t N, TStepExtent (&Extent3)[3]) {
+// The extents Keys holds along the three axes (of at least one step). False when one of
+// them is not finite.
+SF_INLINE bool RunExtent(const TRunKeys& Keys, TStepExtent (&Extent3)[3]) {
   double stpLo, stpHi;
-  bool finite = FiniteExtent(R.Stp, N, stpLo, stpHi);
-  const double* pos[3] = {R.Px, R.Py, R.Pz};
+  bool finite = Keys.Stp.Get(stpLo, stpHi);
   for (int axis = 0; axis < 3; ++axis) {
     TStepExtent& e = Extent3[axis];
-    finite &= FiniteExtent(pos[axis], N, e.Lo, e.Hi);
+    finite &= Keys.Pos[axis].Get(e.Lo, e.Hi);
     e.StpLo = stpLo, e.StpHi = stpHi;
   }
   return finite;
@@ -363,13 +386,13 @@ SF_INLINE bool RunExtent(const TMoveRun& R, size_t N, TStepExtent (&Extent3)[3])
 // Screen[k] is MayCross for quad q, and clear for the quads left out. A quad along an axis
 // that no step of the run may count is left out for the whole run (NoneMayCount).
 SF_INLINE void ScreenRun(const cPlaneMan& Planes, uint32_t Quads, const TMoveRun& R, size_t N,
-                         TQuadSet* Screen) {
+                         const TRunKeys& Keys, TQuadSet* Screen) {
   const double *px = R.Px, *py = R.Py, *pz = R.Pz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ;
   const double* stp = R.Stp;
   for (size_t k = 0; k < N; ++k) Screen[k] = 0;
   if (N == 0) return;
   TStepExtent extent[3];
-  const bool finite = RunExtent(R, N, extent);
+  const bool finite = RunExtent(Keys, extent);
   const double* pos[3] = {px, py, pz};
   const double* dir[3] = {dx, dy, dz};
   for (int q = 0; q < PlaneCount; ++q) {
@@ -412,8 +435,8 @@ SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double D
   const double* const from[9] = {R.Sx, R.Sy, R.Sz, R.Px, R.Py, R.Pz, R.Ax, R.Ay, R.Az};
   for (int comp = 0; comp < (AccelShared ? 6 : 9); ++comp)
     for (size_t j = 0; j < m; ++j) to[comp][j] = from[comp][index[j]];
-  IntegrateRun<AccelShared, false, Wide>(packed, m, nullptr, nullptr, nullptr, Shared, Dt);
-  ScreenRun(Planes, AllPlanes, packed, m, c.Screen);
+  const TRunKeys keys = IntegrateRun<AccelShared, false, Wide>(packed, m, nullptr, nullptr, nullptr, Shared, Dt);
+  ScreenRun(Planes, AllPlanes, packed, m, keys, c.Screen);
   double* const back[13] = {R.Sx, R.Sy, R.Sz, R.Px, R.Py, R.Pz, R.Bx, R.By, R.Bz,
                             R.DirX, R.DirY, R.DirZ, R.Stp};
   const double* const out[13] = {c.Sx, c.Sy, c.Sz, c.Px, c.Py, c.Pz, c.Bx, c.By, c.Bz,
@@ -446,21 +469,22 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const T
   }
   const size_t unknown = Known.On ? MarkUnknown(run, life, dormant, n, Known, B) : n;
   if (2 * unknown > n) {
+    TRunKeys keys;
     if (Awake == n) {
       // Nothing to keep: the old values need not be read.
-      IntegrateRun<AccelShared, false, Wide>(run, n, nullptr, nullptr, nullptr, S.SharedAccel(), S.StepDt());
+      keys = IntegrateRun<AccelShared, false, Wide>(run, n, nullptr, nullptr, nullptr, S.SharedAccel(), S.StepDt());
       for (size_t k = 0; k < n; ++k) B.Moved[k] = 1, life[k] = static_cast<uint16_t>(life[k] - 1);
     } else {
-      IntegrateRun<AccelShared, true, Wide>(run, n, life, dormant, B.Moved, S.SharedAccel(), S.StepDt());
+      keys = IntegrateRun<AccelShared, true, Wide>(run, n, life, dormant, B.Moved, S.SharedAccel(), S.StepDt());
     }
-    ScreenRun(Planes, AllPlanes, run, n, B.Screen);
+    ScreenRun(Planes, AllPlanes, run, n, keys, B.Screen);
     return;
   }
   if (unknown == 0 && Awake == n)
     StepKnown<true>(run, life, dormant, n, Known, B);
   else
     StepKnown<false>(run, life, dormant, n, Known, B);
-  ScreenRun(Planes, Known.Step[0].Quads | Known.Step[1].Quads, run, n, B.Screen);
+  ScreenRun(Planes, Known.Step[0].Quads | Known.Step[1].Quads, run, n, KeysOf(run, n), B.Screen);
   StepUnknown<AccelShared, Wide>(run, n, S.SharedAccel(), S.StepDt(), Planes, B);  // their screen last
 }
 
@@ -532,7 +556,7 @@ SF_INLINE void BounceBatchBody(const cPlaneMan& Planes, TBounceBatch& X) {
   }
   const TMoveRun rest{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, X.PosX, X.PosY, X.PosZ,
                       nullptr, nullptr, nullptr, X.DirX, X.DirY, X.DirZ, X.Stp};
-  ScreenRun(Planes, AllPlanes, rest, n, X.Again);
+  ScreenRun(Planes, AllPlanes, rest, n, KeysOf(rest, n), X.Again);
 }
 
 // The stepping kernels, built once per instruction set. Chosen by hand rather than by the

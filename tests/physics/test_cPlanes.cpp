@@ -342,9 +342,17 @@ TEST(FiniteExtent, LowestAndHighestOrNotFinite) {
       for (size_t k = 0; k < n + c.V.size(); ++k) v.push_back(c.V[(k * 7) % c.V.size()]);
       double lo = 0, hi = 0;
       ASSERT_EQ(FiniteExtent(v.data(), v.size(), lo, hi), c.Finite) << c.V[0] << " n " << n;
+      // Gathered in two parts and merged, as the stepping loop gathers a block's runs.
+      TExtentKeys first, second;
+      for (size_t k = 0; k < v.size(); ++k) (k < n / 2 ? first : second).Add(v[k]);
+      first.Add(second);
+      double mergedLo = 0, mergedHi = 0;
+      ASSERT_EQ(first.Get(mergedLo, mergedHi), c.Finite) << c.V[0] << " n " << n;
       if (!c.Finite) continue;
       EXPECT_EQ(lo, c.Lo) << c.V[0] << " n " << n;
       EXPECT_EQ(hi, c.Hi) << c.V[0] << " n " << n;
+      EXPECT_EQ(mergedLo, c.Lo) << c.V[0] << " n " << n;
+      EXPECT_EQ(mergedHi, c.Hi) << c.V[0] << " n " << n;
     }
   }
 }
