@@ -10,6 +10,7 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -69,10 +70,14 @@ bool Ready(benchmark::State& State) {
   return false;
 }
 
+// The copy under the lock, all drawn or thinned to 1 in "every" (as a busy frame asks).
 void BM_DrawCopy(benchmark::State& State) {
   if (!Ready(State)) return;
-  cParticMan& pm = Burst(static_cast<size_t>(State.range(0)));
+  const auto n = static_cast<size_t>(State.range(0)), every = static_cast<size_t>(State.range(1));
+  cParticMan& pm = Burst(n);
+  pm.SetDrawLimit(n / every);
   for (auto _ : State) benchmark::DoNotOptimize(pm.CopyForDrawing());
+  pm.SetDrawLimit(SIZE_MAX);
 }
 
 void BM_DrawArrays(benchmark::State& State) {
@@ -130,6 +135,7 @@ void Sizes(benchmark::internal::Benchmark* B) {
 }
 }  // namespace
 
-BENCHMARK(BM_DrawCopy)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawCopy)->ArgsProduct({{1000, 10000, 100000, 1000000}, {1}})->Args({1000000, 512})
+    ->ArgNames({"N", "every"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawArrays)->Apply(Sizes)->ArgNames({"N", "raster"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawImmediate)->Apply(Sizes)->ArgNames({"N", "raster"})->Unit(benchmark::kMillisecond);

@@ -348,13 +348,15 @@ bool cParticMan::CopyForDrawing() {
   float* pos = DrawPos.data();
   float* color = DrawColor.data();
   const auto every = static_cast<float>(DrawEvery);
-  size_t shown = 0, live = 0;
-  // The phase runs over the stored particles, dead ones too, so that the same particles are
+  // Counted in a loop of its own, which runs many particles per instruction: the tick waits
+  // while the copy holds the lock, and a thinned copy then touches only the drawn ones.
+  size_t live = 0;
+  for (size_t i = 0; i < count; ++i) live += life[i] > 0;
+  size_t shown = 0;
+  // Every DrawEvery-th stored particle, dead ones counted too, so that the same particles are
   // drawn frame after frame until the purge.
-  for (size_t i = 0, phase = 0; i < count; ++i, phase = phase + 1 == DrawEvery ? 0 : phase + 1) {
+  for (size_t i = 0; i < count; i += DrawEvery) {
     if (life[i] == 0) continue;  // dead, waiting for the purge
-    ++live;
-    if (phase != 0) continue;
     const TGlColor c = Store.DefShared() ? shared[Store.Colour[i]] : Store.ColourAt(i);
     pos[3 * shown] = static_cast<float>(x[i]);
     pos[3 * shown + 1] = static_cast<float>(y[i]);

@@ -90,7 +90,9 @@ lines() { wc -l <"$log"; }
 
 xdotool windowfocus --sync "$main"
 xdotool key Escape  # the advertisement panel
-set_field 50 261 12000  # a life long enough to watch them lie on the floor
+# A life long enough to watch them lie on the floor, and to end well after the window the
+# rates are read in: a faster tick reaches the fade (when every particle wakes) sooner.
+set_field 50 261 20000
 printf '%-10s %-6s %10s %14s %12s %14s %12s %s\n' count load first_s F1_median_s F1_worst_s empty_fps fps ticks/s
 for load in quiet busy; do
   if [ "$load" = busy ]; then
