@@ -259,10 +259,9 @@ SF_INLINE void IntegrateStaged(const TMoveRun& R, size_t N, uint16_t* Life, cons
 
 // Integrates the first N particles of R: with Aging, those alive and awake (counting down
 // the life of all alive and marking the moved in Moved), else all; returns the extent of
-// their steps. Each component is a
-// contiguous array and every particle independent, so the compiler steps several particles
-// per instruction (with the pointers and constants in locals, which it knows no store
-// changes). Wide: TStaged, runs of particles stage by stage; a TWideOf, the particles with
+// their steps. Each component is a contiguous array and every particle independent, so the
+// compiler steps several particles per instruction (with the pointers and constants in
+// locals, which it knows no store changes). Wide: TStaged, runs of particles stage by stage; a TWideOf, the particles with
 // the shared acceleration a Wide at a time first, so that the chains of divisions of several
 // vectors overlap (with AVX-512 the integrator alone then takes a third less time, the
 // in-flight tick 6-10% less); double, one particle after another.
@@ -578,6 +577,7 @@ SF_INLINE void BounceBatchBody(const cPlaneMan& Planes, TBounceBatch& X) {
 // took 5-20% less time than with a TWideOf<4, 4> (the baseline's 7% less than with a
 // TWideOf<2, 4>). Each stage storing its increment once, and the last summing them, took
 // another 10% off (the baseline's 3-5%); with that, runs of 32, 64 and 128 took as long.
+// Taking the run's extent in the shape loop rather than in a pass of its own: 8-10% more.
 SF_STEP_KERNELS(Baseline, , TStaged<64>)
 SF_STEP_KERNELS(Avx2, __attribute__((target("avx2"))), TStaged<64>)
 SF_STEP_KERNELS(Avx512, __attribute__((target("avx512f"))), TWide)
