@@ -94,12 +94,11 @@ struct TExtentKeys {
   }
 };
 
-// The lowest and highest of V[0..N-1] (N > 0) into Lo and Hi; false when one of them is an
-// infinity or a NaN (Lo and Hi then mean nothing).
-inline __attribute__((always_inline)) bool FiniteExtent(const double* V, size_t N, double& Lo, double& Hi) {
+// The extent of V[0..N-1].
+inline __attribute__((always_inline)) TExtentKeys ExtentOf(const double* V, size_t N) {
   TExtentKeys keys;
   for (size_t k = 0; k < N; ++k) keys.Add(V[k]);
-  return keys.Get(Lo, Hi);
+  return keys;
 }
 
 // Whether MayCount is false for every step of a run with extent E along the axis of a quad

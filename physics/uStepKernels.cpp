@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 #include "core/uTicks.h"
 #include "physics/uLanes.h"
@@ -112,12 +111,7 @@ struct TRunKeys {
 
 // The extent of the first N particles of R, as they are.
 SF_INLINE TRunKeys KeysOf(const TMoveRun& R, size_t N) {
-  TRunKeys keys;
-  const double* pos[3] = {R.Px, R.Py, R.Pz};
-  for (int axis = 0; axis < 3; ++axis)
-    for (size_t k = 0; k < N; ++k) keys.Pos[axis].Add(pos[axis][k]);
-  for (size_t k = 0; k < N; ++k) keys.Stp.Add(R.Stp[k]);
-  return keys;
+  return {{ExtentOf(R.Px, N), ExtentOf(R.Py, N), ExtentOf(R.Pz, N)}, ExtentOf(R.Stp, N)};
 }
 
 // A dead or skipped particle keeps every value: selecting the old one keeps loops branch-free.
@@ -261,10 +255,10 @@ SF_INLINE void IntegrateStaged(const TMoveRun& R, size_t N, uint16_t* Life, cons
 // the life of all alive and marking the moved in Moved), else all; returns the extent of
 // their steps. Each component is a contiguous array and every particle independent, so the
 // compiler steps several particles per instruction (with the pointers and constants in
-// locals, which it knows no store changes). Wide: TStaged, runs of particles stage by stage; a TWideOf, the particles with
-// the shared acceleration a Wide at a time first, so that the chains of divisions of several
-// vectors overlap (with AVX-512 the integrator alone then takes a third less time, the
-// in-flight tick 6-10% less); double, one particle after another.
+// locals, which it knows no store changes). Wide: TStaged, runs of particles stage by stage;
+// a TWideOf, the particles with the shared acceleration a Wide at a time first, so that the
+// chains of divisions of several vectors overlap (with AVX-512 the integrator alone then
+// takes a third less time, the in-flight tick 6-10% less), the rest one after another.
 template <bool AccelShared, bool Aging, class Wide>
 SF_INLINE TRunKeys IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
                                 uint8_t* Moved, TVertex Shared, double Dt) {
@@ -286,7 +280,7 @@ SF_INLINE TRunKeys IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, con
     return keys;
   } else {
     size_t first = 0;
-    if constexpr (!std::is_same_v<Wide, double> && AccelShared)
+    if constexpr (AccelShared)
       first = IntegrateWide<Wide, Aging>(R, N, Life, Dormant, Moved, Shared, Dt);
 #pragma GCC ivdep
     for (size_t k = first; k < N; ++k) {

@@ -311,7 +311,7 @@ TEST(NoneMayCount, NeverDropsACountedCrossing) {
   EXPECT_GT(left, 100000);  // and whole runs are left out
 }
 
-TEST(FiniteExtent, LowestAndHighestOrNotFinite) {
+TEST(ExtentKeys, LowestAndHighestOrNotFinite) {
   const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
   const double tiny = std::numeric_limits<double>::denorm_min();
   struct TCase {
@@ -341,7 +341,7 @@ TEST(FiniteExtent, LowestAndHighestOrNotFinite) {
       std::vector<double> v;
       for (size_t k = 0; k < n + c.V.size(); ++k) v.push_back(c.V[(k * 7) % c.V.size()]);
       double lo = 0, hi = 0;
-      ASSERT_EQ(FiniteExtent(v.data(), v.size(), lo, hi), c.Finite) << c.V[0] << " n " << n;
+      ASSERT_EQ(ExtentOf(v.data(), v.size()).Get(lo, hi), c.Finite) << c.V[0] << " n " << n;
       // Gathered in two parts and merged, as the stepping loop gathers a block's runs.
       TExtentKeys first, second;
       for (size_t k = 0; k < v.size(); ++k) (k < n / 2 ? first : second).Add(v[k]);
