@@ -23,9 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include "bench/uBenchScene.h"
 #include "physics/cPartics.h"
 #include "physics/cPlanes.h"
-#include "scene/uWork.h"
 
 namespace {
 // In flight: the burst has spread out and no particle has landed yet (the first land after
@@ -38,15 +38,6 @@ constexpr int RestTimed = 100;
 // Landing: the ticks from 100 on (a fifth of the particles dormant) and from 150 on (three
 // quarters), when collisions and coming to rest cost the most.
 constexpr int LandingTimed = 30;
-
-const cPlaneMan& Room() {
-  static const cPlaneMan planes = [] {
-    cPlaneMan p;
-    AddRoomQuads(p);
-    return p;
-  }();
-  return planes;
-}
 
 // The processor's own name (its brand string), as it reports it.
 std::string ProcessorName() {
@@ -94,22 +85,6 @@ std::unique_ptr<cParticMan> Manager() {
   return true;
 }();
 
-// Demonstration preset 2 (a burst standing still beside the cube) scaled to N particles.
-TEffDef Burst(float N) {
-  TEffDef e;
-  e.EffType = EffExplosion;
-  e.IniPos = MakeVertex(230, 0, 240);
-  e.ExploExpa = 2.0;
-  e.ExploMode = false;
-  e.PartSize = 1.0;
-  e.PartNumber = N;
-  e.PartLife = 60000;
-  e.PartColor = {1, 1, 0.5f, 1};
-  e.BounceFactor = 0.5;
-  e.GripFactor = 0.8;
-  return e;
-}
-
 // A burst of N stepped through Ticks (on two threads: results do not depend on it).
 std::unique_ptr<cParticMan> Warmed(size_t N, int Ticks) {
   RandomSeed(1);
@@ -118,11 +93,6 @@ std::unique_ptr<cParticMan> Warmed(size_t N, int Ticks) {
   pm->CreateEffect(Burst(static_cast<float>(N)));
   for (int i = 0; i < Ticks; ++i) pm->Update();
   return pm;
-}
-
-double Median(std::vector<double> Values) {
-  std::nth_element(Values.begin(), Values.begin() + Values.size() / 2, Values.end());
-  return Values[Values.size() / 2];
 }
 
 double RestShare(cParticMan& pm) {
