@@ -323,6 +323,24 @@ SF_INLINE size_t MarkUnknown(const TMoveRun& R, const uint16_t* Life, const uint
   return unknown;
 }
 
+// Whether most of the block's live and awake particles have a velocity that is not a known
+// one, judged from a sample: the tick's results are the same either way (see
+// MoveAndScreenBody), only its cost differs, and counting them all costs more than the
+// lookup saves while the particles fly.
+SF_INLINE bool MostlyUnknown(const TMoveRun& R, const uint16_t* Life, const uint8_t* Dormant, size_t N,
+                             const TKnownSteps& Known) {
+  constexpr size_t Samples = 16;
+  const auto *ux = reinterpret_cast<const TBits*>(R.Sx), *uy = reinterpret_cast<const TBits*>(R.Sy),
+             *uz = reinterpret_cast<const TBits*>(R.Sz);
+  size_t unknown = 0;
+  for (size_t s = 0; s < Samples; ++s) {
+    const size_t k = s * N / Samples;
+    const bool known = Is(Known.Step[0], ux[k], uy[k], uz[k]) | Is(Known.Step[1], ux[k], uy[k], uz[k]);
+    unknown += (Life[k] > 0) & !Dormant[k] & !known;
+  }
+  return 2 * unknown > Samples;
+}
+
 SF_INLINE double Pick(bool First, double A, double B) { return First ? A : B; }
 
 // Ages the live particles of the block at R and steps the awake ones with a known velocity.
@@ -442,9 +460,10 @@ SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double D
 // Moves the particles Begin..End-1 of the store one tick (those alive and awake; Awake says
 // how many) and screens each moved step, into B. Particles lying still are looked up and
 // screened against the quads their direction faces, the others integrated and screened
-// against all. A block of mostly moving particles is integrated whole, known velocities
-// included (the lookup gives the integrator's own bits, so either way the result is the
-// same); one with at least half its particles dormant or dead steps its awake ones alone.
+// against all. A block whose sample shows mostly moving particles (MostlyUnknown) is
+// integrated whole, known velocities included (the lookup gives the integrator's own bits,
+// so either way the result is the same); one with at least half its particles dormant or
+// dead steps its awake ones alone.
 // Built once per instruction set below.
 template <bool AccelShared, class Wide>
 SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const TKnownSteps& Known,
@@ -460,8 +479,7 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const T
     StepUnknown<AccelShared, Wide>(run, n, S.SharedAccel(), S.StepDt(), Planes, B);
     return;
   }
-  const size_t unknown = Known.On ? MarkUnknown(run, life, dormant, n, Known, B) : n;
-  if (2 * unknown > n) {
+  if (!Known.On || MostlyUnknown(run, life, dormant, n, Known)) {
     TRunKeys keys;
     if (Awake == n) {
       // Nothing to keep: the old values need not be read.
@@ -473,6 +491,7 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const T
     ScreenRun(Planes, AllPlanes, run, n, keys, B.Screen);
     return;
   }
+  const size_t unknown = MarkUnknown(run, life, dormant, n, Known, B);
   if (unknown == 0 && Awake == n)
     StepKnown<true>(run, life, dormant, n, Known, B);
   else
