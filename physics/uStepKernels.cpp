@@ -393,37 +393,70 @@ SF_INLINE bool RunExtent(const TRunKeys& Keys, TStepExtent (&Extent3)[3]) {
   return finite;
 }
 
+// Adds Bit to Screen[k] where MayCount holds for quad Plane and step k of R, the quad's normal
+// having no zero component or one (the panel's). A term with a zero factor is a zero or a NaN:
+// leaving it out of Den and Num changes at most a zero's sign, which no comparison of MayCount
+// sees, or turns a NaN into a number, and a NaN crossing never counts whatever the screen.
+SF_INLINE void ScreenSlanted(const TPlane4& Plane, const TMoveRun& R, size_t N, TQuadSet Bit, TQuadSet* Screen) {
+  const double n[3] = {Plane.Normal.X, Plane.Normal.Y, Plane.Normal.Z};
+  const int zero = n[0] == 0 ? 0 : n[1] == 0 ? 1 : n[2] == 0 ? 2 : -1;
+  if (zero < 0) {
+    const double *px = R.Px, *py = R.Py, *pz = R.Pz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ;
+    const double* stp = R.Stp;
+#pragma GCC ivdep
+    for (size_t k = 0; k < N; ++k)
+      Screen[k] |= MayCross(Plane, px[k], py[k], pz[k], dx[k], dy[k], dz[k], stp[k]) ? Bit : 0;
+    return;
+  }
+  const double at[3] = {Plane.Point.X, Plane.Point.Y, Plane.Point.Z};
+  const double* pos[3] = {R.Px, R.Py, R.Pz};
+  const double* dir[3] = {R.DirX, R.DirY, R.DirZ};
+  const int a = (zero + 1) % 3, b = (zero + 2) % 3;  // sums in either order are the same bits
+  const double na = n[a], nb = n[b], atA = at[a], atB = at[b];
+  const double *pa = pos[a], *pb = pos[b], *da = dir[a], *db = dir[b], *stp = R.Stp;
+#pragma GCC ivdep
+  for (size_t k = 0; k < N; ++k)
+    Screen[k] |= MayCount(da[k] * na + db[k] * nb, na * (atA - pa[k]) + nb * (atB - pb[k]), stp[k]) ? Bit : 0;
+}
+
+// Adds Bit to Screen[k] where MayCount holds for a quad whose normal is Sign along axis Axis
+// (NormalAxis), at At along it, and the step ending at P[k] with direction D[k] along that
+// axis. The sign taken out: negating is exact, and P - At is -(At - P) but for a zero's sign.
+SF_INLINE void ScreenAxis(double Sign, double At, const double* P, const double* D, const double* Stp, size_t N,
+                          TQuadSet Bit, TQuadSet* Screen) {
+  if (Sign > 0) {
+#pragma GCC ivdep
+    for (size_t k = 0; k < N; ++k) Screen[k] |= MayCount(D[k], At - P[k], Stp[k]) ? Bit : 0;
+  } else {
+#pragma GCC ivdep
+    for (size_t k = 0; k < N; ++k) Screen[k] |= MayCount(-D[k], P[k] - At, Stp[k]) ? Bit : 0;
+  }
+}
+
 // Screens the steps of the first N particles of R against the quads in Quads: bit q of
 // Screen[k] is MayCross for quad q, and clear for the quads left out. A quad along an axis
 // that no step of the run may count is left out for the whole run (NoneMayCount).
 SF_INLINE void ScreenRun(const cPlaneMan& Planes, uint32_t Quads, const TMoveRun& R, size_t N,
                          const TRunKeys& Keys, TQuadSet* Screen) {
-  const double *px = R.Px, *py = R.Py, *pz = R.Pz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ;
-  const double* stp = R.Stp;
   for (size_t k = 0; k < N; ++k) Screen[k] = 0;
   if (N == 0) return;
   TStepExtent extent[3];
   const bool finite = RunExtent(Keys, extent);
-  const double* pos[3] = {px, py, pz};
-  const double* dir[3] = {dx, dy, dz};
+  const double* pos[3] = {R.Px, R.Py, R.Pz};
+  const double* dir[3] = {R.DirX, R.DirY, R.DirZ};
   for (int q = 0; q < PlaneCount; ++q) {
     if (!(Quads >> q & 1)) continue;
     const TPlane4& plane = Planes.Planes[q];
     const int axis = NormalAxis(plane);
     const TQuadSet bit = TQuadSet{1} << q;
     if (axis < 0) {
-#pragma GCC ivdep
-      for (size_t k = 0; k < N; ++k)
-        Screen[k] |= MayCross(plane, px[k], py[k], pz[k], dx[k], dy[k], dz[k], stp[k]) ? bit : 0;
+      ScreenSlanted(plane, R, N, bit, Screen);
       continue;
     }
     const double sign = axis == 0 ? plane.Normal.X : axis == 1 ? plane.Normal.Y : plane.Normal.Z;
     const double atPlane = axis == 0 ? plane.Point.X : axis == 1 ? plane.Point.Y : plane.Point.Z;
     if (finite && NoneMayCount(sign, atPlane, extent[axis])) continue;
-    const double *p = pos[axis], *d = dir[axis];
-#pragma GCC ivdep
-    for (size_t k = 0; k < N; ++k)
-      Screen[k] |= MayCount(sign * d[k], sign * (atPlane - p[k]), stp[k]) ? bit : 0;
+    ScreenAxis(sign, atPlane, pos[axis], dir[axis], R.Stp, N, bit, Screen);
   }
 }
 
