@@ -1,6 +1,6 @@
 // The particle manager's tick against a plain structure-of-arrays loop on the same particles,
-// one thread each, ticked in turn (which one goes first alternates from tick to tick, so that
-// neither always finds the caches warm or the processor in a slow spell).
+// on as many threads each, ticked in turn (which one goes first alternates from tick to tick,
+// so that neither always finds the caches warm or the processor in a slow spell).
 //
 // The loop is written only to measure with, plainly but to be fast: each of the integrator's
 // six stages one plain loop over runs of 64 particles, the step (Dir, Stp, BakSpd) kept only
@@ -14,10 +14,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bench/uBenchScene.h"
@@ -79,9 +81,24 @@ class TSoaLoop {
     for (int q = 0; q < PlaneCount; ++q) FBox[q] = BoxOf(FPlanes->Planes[q]);
   }
 
-  void Tick() {
-    const TDenormalsOff flush;  // as the manager steps
-    for (size_t b = 0; b < FLife.size(); b += Run) StepRun(b, std::min(Run, FLife.size() - b));
+  // One tick, on the calling thread alone or, with Workers, on all of theirs: runs handed out
+  // in chunks to whichever thread comes for one first, as the manager does. Denormals
+  // flushed, as the manager steps.
+  void Tick(cWorkers* Workers) {
+    const size_t runs = (FLife.size() + Run - 1) / Run;
+    if (!Workers) {
+      const TDenormalsOff flush;
+      StepRuns(0, runs);
+      return;
+    }
+    std::atomic<size_t> next{0};
+    Workers->Run([&](int) {
+      for (;;) {
+        const size_t first = next.fetch_add(ChunkRuns, std::memory_order_relaxed);
+        if (first >= runs) return;
+        StepRuns(first, std::min(runs, first + ChunkRuns));
+      }
+    });
   }
 
   // Whether every live particle of the manager is this loop's, bit for bit.
@@ -122,6 +139,12 @@ class TSoaLoop {
       const double q = (std::fabs(w[0]) + std::fabs(w[1]) + std::fabs(w[2])) * DragFactor / DragDivisor;
       for (int a = 0; a < 3; ++a) W.K[S][a][j] = (own[a] - w[a] * q) * dt;
     }
+  }
+
+  static constexpr size_t ChunkRuns = 64;
+
+  void StepRuns(size_t First, size_t End) {
+    for (size_t r = First; r < End; ++r) StepRun(r * Run, std::min(Run, FLife.size() - r * Run));
   }
 
   void StepRun(size_t B, size_t M) {
@@ -240,21 +263,24 @@ double NsOf(F&& Tick) {
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Args: N, warm-up ticks (stepped by the manager on two threads before the loop takes a copy).
+// Args: N, warm-up ticks (stepped by the manager on two threads before the loop takes a copy),
+// threads (of each).
 void BM_AgainstSoa(benchmark::State& State) {
   const auto n = static_cast<size_t>(State.range(0));
+  const auto threads = static_cast<int>(State.range(2));
   RandomSeed(1);
   cParticMan pm(Room());
   pm.SetStepThreads(2);
   pm.CreateEffect(Burst(static_cast<float>(n)));
   for (int i = 0; i < State.range(1); ++i) pm.Update();
-  pm.SetStepThreads(1);
+  pm.SetStepThreads(threads);
   TSoaLoop soa(pm);
+  const auto workers = threads > 1 ? std::make_unique<cWorkers>(threads) : nullptr;
   std::vector<double> mgr, loop;
   bool mgrFirst = true;
   for (auto _ : State) {
     if (mgrFirst) mgr.push_back(NsOf([&] { pm.Update(); }));
-    loop.push_back(NsOf([&] { soa.Tick(); }));
+    loop.push_back(NsOf([&] { soa.Tick(workers.get()); }));
     if (!mgrFirst) mgr.push_back(NsOf([&] { pm.Update(); }));
     mgrFirst = !mgrFirst;
     State.SetIterationTime((mgr.back() + loop.back()) * 1e-9);
@@ -267,5 +293,6 @@ void BM_AgainstSoa(benchmark::State& State) {
 }  // namespace
 
 // In flight (ticks 21-50), landing (from 100 and from 150 on) and at rest (from 1500 on).
-BENCHMARK(BM_AgainstSoa)->ArgsProduct({{1000000}, {20, 100, 150, 1500}})->ArgNames({"N", "warm"})
+BENCHMARK(BM_AgainstSoa)->ArgsProduct({{1000000}, {20, 100, 150, 1500}, {1, 2}})
+    ->ArgNames({"N", "warm", "threads"})
     ->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
