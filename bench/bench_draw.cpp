@@ -15,9 +15,8 @@
 #include <map>
 #include <memory>
 
+#include "bench/uBenchScene.h"
 #include "physics/cPartics.h"
-#include "physics/cPlanes.h"
-#include "scene/uWork.h"
 #include "tests/support/GLTestWindow.h"
 
 namespace {
@@ -36,28 +35,16 @@ TGLTestWindow& Window() {
   return *window;
 }
 
-// A burst of N spread over 200 ticks, kept for the benchmarks that follow.
-cParticMan& Burst(size_t N) {
-  static const cPlaneMan planes = [] {
-    cPlaneMan p;
-    AddRoomQuads(p);
-    return p;
-  }();
+// A burst of N (with small sprites) spread over 200 ticks, kept for the benchmarks that follow.
+cParticMan& BurstOf(size_t N) {
   static std::map<size_t, std::unique_ptr<cParticMan>> made;
   auto& pm = made[N];
   if (!pm) {
     RandomSeed(1);
-    pm = std::make_unique<cParticMan>(planes);
+    pm = std::make_unique<cParticMan>(Room());
     pm->MaxParSize = 20;
-    TEffDef e;
-    e.IniPos = MakeVertex(230, 0, 240);
-    e.ExploExpa = 2;
+    TEffDef e = Burst(static_cast<float>(N));
     e.PartSize = 0.2;
-    e.PartNumber = static_cast<float>(N);
-    e.PartLife = 60000;
-    e.PartColor = {1, 1, 0.5f, 1};
-    e.BounceFactor = 0.5;
-    e.GripFactor = 0.8;
     pm->CreateEffect(e);
     for (int i = 0; i < 200; ++i) pm->Update();
   }
@@ -74,7 +61,7 @@ bool Ready(benchmark::State& State) {
 void BM_DrawCopy(benchmark::State& State) {
   if (!Ready(State)) return;
   const auto n = static_cast<size_t>(State.range(0)), every = static_cast<size_t>(State.range(1));
-  cParticMan& pm = Burst(n);
+  cParticMan& pm = BurstOf(n);
   pm.SetDrawLimit(n / every);
   for (auto _ : State) benchmark::DoNotOptimize(pm.CopyForDrawing());
   pm.SetDrawLimit(SIZE_MAX);
@@ -82,7 +69,7 @@ void BM_DrawCopy(benchmark::State& State) {
 
 void BM_DrawArrays(benchmark::State& State) {
   if (!Ready(State)) return;
-  cParticMan& pm = Burst(static_cast<size_t>(State.range(0)));
+  cParticMan& pm = BurstOf(static_cast<size_t>(State.range(0)));
   if (!State.range(1)) glEnable(GL_RASTERIZER_DISCARD);
   for (auto _ : State) {
     pm.Draw();
@@ -95,7 +82,7 @@ void BM_DrawArrays(benchmark::State& State) {
 // with the lock held for the whole loop. The same state around it as Draw sets.
 void BM_DrawImmediate(benchmark::State& State) {
   if (!Ready(State)) return;
-  cParticMan& pm = Burst(static_cast<size_t>(State.range(0)));
+  cParticMan& pm = BurstOf(static_cast<size_t>(State.range(0)));
   if (!State.range(1)) glEnable(GL_RASTERIZER_DISCARD);
   for (auto _ : State) {
     glDepthMask(GL_FALSE);

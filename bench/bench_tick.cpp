@@ -15,6 +15,7 @@
 #include <chrono>
 #include <thread>
 
+#include "bench/uBenchScene.h"
 #include "camera/uCtrl.h"
 #include "platform/uSimTimer.h"
 #include "platform/uWindow.h"
@@ -33,20 +34,6 @@ void PlaceStartCamera(int W, int H) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   gluLookAt(0, -2000, 500, 0, -1702.92, 458.25, 0, 0, 1);
-}
-
-// A burst like the second demonstration preset, Count particles.
-TEffDef Burst(float Count) {
-  TEffDef def;
-  def.IniPos = {230, 0, 240};
-  def.ExploExpa = 2;
-  def.PartSize = 1;
-  def.PartNumber = Count;
-  def.PartLife = 60000;
-  def.PartColor = {1, 1, 0.5f, 1};
-  def.BounceFactor = 0.5;
-  def.GripFactor = 0.8;
-  return def;
 }
 
 void BM_TickWhileRendering(benchmark::State& State) {
