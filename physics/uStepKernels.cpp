@@ -306,18 +306,25 @@ SF_INLINE bool Is(const TKnownStep& Step, uint64_t X, uint64_t Y, uint64_t Z) {
   return ((X ^ Step.Key[0]) | (Y ^ Step.Key[1]) | (Z ^ Step.Key[2])) == 0;
 }
 
+// Whether particle K of the block at R is alive and awake with a velocity that is neither of
+// the known steps K0 and K1.
+SF_INLINE bool UnknownAt(const TMoveRun& R, const uint16_t* Life, const uint8_t* Dormant, const TKnownStep& K0,
+                         const TKnownStep& K1, size_t K) {
+  const uint64_t x = *reinterpret_cast<const TBits*>(R.Sx + K), y = *reinterpret_cast<const TBits*>(R.Sy + K),
+                 z = *reinterpret_cast<const TBits*>(R.Sz + K);
+  const bool known = Is(K0, x, y, z) | Is(K1, x, y, z);
+  return (Life[K] > 0) & !Dormant[K] & !known;
+}
+
 // Marks in B.Unknown the live and awake particles of the block at R whose velocity is not a
 // known one, and returns how many they are.
 SF_INLINE size_t MarkUnknown(const TMoveRun& R, const uint16_t* Life, const uint8_t* Dormant,
                              size_t N, const TKnownSteps& Known, TStepBlock& B) {
-  const auto *ux = reinterpret_cast<const TBits*>(R.Sx), *uy = reinterpret_cast<const TBits*>(R.Sy),
-             *uz = reinterpret_cast<const TBits*>(R.Sz);
   const TKnownStep k0 = Known.Step[0], k1 = Known.Step[1];
   uint8_t* unknownAt = B.Unknown;
   size_t unknown = 0;
   for (size_t k = 0; k < N; ++k) {
-    const bool known = Is(k0, ux[k], uy[k], uz[k]) | Is(k1, ux[k], uy[k], uz[k]);
-    unknownAt[k] = (Life[k] > 0) & !Dormant[k] & !known;
+    unknownAt[k] = UnknownAt(R, Life, Dormant, k0, k1, k);
     unknown += unknownAt[k];
   }
   return unknown;
@@ -332,13 +339,8 @@ SF_INLINE size_t MarkUnknown(const TMoveRun& R, const uint16_t* Life, const uint
 SF_INLINE bool MostlyUnknown(const TMoveRun& R, const uint16_t* Life, const uint8_t* Dormant, size_t N,
                              const TKnownSteps& Known) {
   const size_t samples = std::min<size_t>(N, 16);
-  const auto *ux = reinterpret_cast<const TBits*>(R.Sx), *uy = reinterpret_cast<const TBits*>(R.Sy),
-             *uz = reinterpret_cast<const TBits*>(R.Sz);
   size_t unknown = 0;
-  for (size_t k = 0; k < samples; ++k) {
-    const bool known = Is(Known.Step[0], ux[k], uy[k], uz[k]) | Is(Known.Step[1], ux[k], uy[k], uz[k]);
-    unknown += (Life[k] > 0) & !Dormant[k] & !known;
-  }
+  for (size_t k = 0; k < samples; ++k) unknown += UnknownAt(R, Life, Dormant, Known.Step[0], Known.Step[1], k);
   return 2 * unknown > samples;
 }
 
