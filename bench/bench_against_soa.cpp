@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -81,9 +80,8 @@ class TSoaLoop {
     for (int q = 0; q < PlaneCount; ++q) FBox[q] = BoxOf(FPlanes->Planes[q]);
   }
 
-  // One tick, on the calling thread alone or, with Workers, on all of theirs: runs handed out
-  // in chunks to whichever thread comes for one first, as the manager does. Denormals
-  // flushed, as the manager steps.
+  // One tick, on the calling thread alone or, with Workers, on all of theirs in chunks of
+  // runs, as the manager shares its blocks. Denormals flushed, as the manager steps.
   void Tick(cWorkers* Workers) {
     const size_t runs = (FLife.size() + Run - 1) / Run;
     if (!Workers) {
@@ -91,14 +89,7 @@ class TSoaLoop {
       StepRuns(0, runs);
       return;
     }
-    std::atomic<size_t> next{0};
-    Workers->Run([&](int) {
-      for (;;) {
-        const size_t first = next.fetch_add(ChunkRuns, std::memory_order_relaxed);
-        if (first >= runs) return;
-        StepRuns(first, std::min(runs, first + ChunkRuns));
-      }
-    });
+    Workers->Share(runs, ChunkRuns, Workers->Threads(), [this](size_t First, size_t End) { StepRuns(First, End); });
   }
 
   // Whether every live particle of the manager is this loop's, bit for bit.

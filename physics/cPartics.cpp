@@ -195,22 +195,12 @@ void cParticMan::Split(size_t Count, size_t Unit, const std::function<void(size_
     return;
   }
   if (!Workers) Workers = std::make_unique<cWorkers>(StepThreads);
-  // Handed out in chunks of whole units, each to whichever thread comes for one first, rather
-  // than in one part per thread: the CPUs of a virtual machine slow down independently, and a
-  // helper may wake late, so with fixed parts the tick would wait for the slowest. The chunks
-  // touch disjoint particles.
+  // Handed out in chunks of whole units (Share); the chunks touch disjoint particles.
   const size_t units = (Count + Unit - 1) / Unit;
   // Several chunks a thread even when there are few units, so that the last is short.
   const size_t chunk = std::clamp<size_t>(units / (threads * 4), 1, SplitChunk);
-  std::atomic<size_t> next{0};
-  Workers->Run([&](int Part) {
-    if (static_cast<size_t>(Part) >= threads) return;
-    for (;;) {
-      const size_t first = next.fetch_add(chunk, std::memory_order_relaxed);
-      if (first >= units) return;
-      Job(first * Unit, std::min(Count, (first + chunk) * Unit));
-    }
-  });
+  Workers->Share(units, chunk, static_cast<int>(threads),
+                 [&](size_t First, size_t End) { Job(First * Unit, std::min(Count, End * Unit)); });
 }
 
 void cParticMan::CreatePartics() {

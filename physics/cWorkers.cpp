@@ -1,5 +1,8 @@
 #include "physics/cWorkers.h"
 
+#include <algorithm>
+#include <atomic>
+
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -61,6 +64,19 @@ void cWorkers::Run(const std::function<void(int Part)>& Job) {
   std::unique_lock hold(FLock);
   FDone.wait(hold, [this] { return FPending == 0; });
   FJob = nullptr;
+}
+
+void cWorkers::Share(size_t Units, size_t Chunk, int Threads,
+                     const std::function<void(size_t First, size_t End)>& Job) {
+  std::atomic<size_t> next{0};
+  Run([&](int Part) {
+    if (Part >= Threads) return;
+    for (;;) {
+      const size_t first = next.fetch_add(Chunk, std::memory_order_relaxed);
+      if (first >= Units) return;
+      Job(first, std::min(Units, first + Chunk));
+    }
+  });
 }
 
 void cWorkers::HelperLoop(int Part) {

@@ -42,6 +42,11 @@ class cWorkers {
   // Runs Job(Part) for Part = 0 .. Threads()-1, part 0 on the calling thread, and returns when
   // every part is done. Parts run with denormals flushed. Not reentrant: one Run at a time.
   void Run(const std::function<void(int Part)>& Job);
+  // Runs Job(First, End) over 0..Units-1 in chunks of Chunk units (the last may be short),
+  // each handed to whichever of the first Threads threads comes for one first: the CPUs of a
+  // virtual machine slow down independently, and a helper may wake late, so with one fixed
+  // part per thread the slowest would set the pace.
+  void Share(size_t Units, size_t Chunk, int Threads, const std::function<void(size_t First, size_t End)>& Job);
 
  private:
   void HelperLoop(int Part);
