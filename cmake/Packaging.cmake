@@ -5,9 +5,10 @@ set(CPACK_PACKAGE_VENDOR "The Sparkfall developers")
 set(CPACK_PACKAGE_CONTACT "Sparkfall developers <sparkfall@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "particle physics in real time and in 3-D")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Explosions and fountains of glowing sparks fall under a pull and a drag, bounce off the\n"
-    "floor, the ceiling, a wall, a cube and a ramp in a room, come to rest and fade, while you\n"
-    "fly a camera through the room, record and replay camera routes, and edit the effect.")
+    "Explosions and fountains of glowing sparks fall under a pull and a drag,\n"
+    "bounce off the floor, the ceiling, a wall, a cube and a ramp in a room,\n"
+    "come to rest and fade, while you fly a camera through the room, record\n"
+    "and replay camera routes, and edit the effect.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://sparkfall.example.org/")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
@@ -15,7 +16,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# A simulation to watch, not a game: its place is with the science programs.
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fonts are read from the system at run time, so no library names them.
@@ -27,5 +29,9 @@ set(SPARKFALL_DEBIAN_CHANGELOG ${CMAKE_BINARY_DIR}/dist/changelog)
 configure_file(${CMAKE_SOURCE_DIR}/dist/changelog.in ${SPARKFALL_DEBIAN_CHANGELOG} @ONLY)
 set(CPACK_SPARKFALL_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_SPARKFALL_CHANGELOG ${SPARKFALL_DEBIAN_CHANGELOG})
+
+# cpack and `make install` take what is built (the program and its manual page) rather than
+# building every test and benchmark first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 include(CPack)
