@@ -33,6 +33,7 @@ TEST(CmdLine, ReadsEveryOptionInEveryGnuSpelling) {
       {{"--he"}, with([](TCmdLine& l) { l.Help = true; })},
       {{"--version"}, with([](TCmdLine& l) { l.Version = true; })},
       {{"-V"}, with([](TCmdLine& l) { l.Version = true; })},
+      {{"-hV"}, with([](TCmdLine& l) { l.Help = l.Version = true; })},
       {{"--fullscreen"}, with([](TCmdLine& l) { l.FullScreen = true; })},
       {{"--preset", "3"}, with([](TCmdLine& l) { l.Preset = 3; })},
       {{"--preset=10"}, with([](TCmdLine& l) { l.Preset = 10; })},
@@ -81,6 +82,8 @@ TEST(CmdLine, RefusesWithOneLineNamingTheProblem) {
       {{"--effect="}, "sparkfall: invalid argument '' for '--effect' (" + EffectNameError("") + ")"},
       {{"--route="}, "sparkfall: invalid argument '' for '--route' (a file name)"},
       {{"Route.txt"}, "sparkfall: unexpected argument 'Route.txt'"},
+      // getopt_long moves words that are not options to the end: the bad option is still named.
+      {{"Route.txt", "--bogus"}, "sparkfall: unrecognized option '--bogus'"},
       {{"--", "--help"}, "sparkfall: unexpected argument '--help'"},
   };
   for (const auto& [args, want] : cases) {
