@@ -290,6 +290,9 @@ void cParticMan::Init() {
   ReadTextureImage("particle.jpg", ParticleTex, true);
 }
 
+// Birth numbers wrap at 2^16: every k-th of them stays every k-th across the wrap.
+static_assert((uint32_t{1} << 16) % MaxDrawEvery == 0);
+
 void cParticMan::Draw() {
   if (CopyForDrawing()) DrawCopied();
 }
@@ -333,6 +336,7 @@ bool cParticMan::CopyForDrawing() {
     for (int code = 0; code < ccFaded + FadeSpan; ++code)
       shared[code] = ColourOf(Store.SharedDef().Color, static_cast<uint8_t>(code));
   const uint16_t* life = Store.Life.data();
+  const uint16_t* serial = Store.Serial.data();
   const double *x = Store.Move[mcPosX].data(), *y = Store.Move[mcPosY].data(),
                *z = Store.Move[mcPosZ].data();
   float* pos = DrawPos.data();
@@ -343,10 +347,11 @@ bool cParticMan::CopyForDrawing() {
   size_t live = 0;
   for (size_t i = 0; i < count; ++i) live += life[i] > 0;
   size_t shown = 0;
-  // Every DrawEvery-th stored particle, dead ones counted too, so that the same particles are
-  // drawn frame after frame until the purge.
-  for (size_t i = 0; i < count; i += DrawEvery) {
-    if (life[i] == 0) continue;  // dead, waiting for the purge
+  // The particles whose birth numbers are multiples of DrawEvery: the same ones frame after
+  // frame, whatever the purges remove around them, and those of a thinner picture among them.
+  const auto skip = static_cast<uint16_t>(DrawEvery - 1);
+  for (size_t i = 0; i < count; ++i) {
+    if ((serial[i] & skip) != 0 || life[i] == 0) continue;  // not picked, or dead and waiting for the purge
     const TGlColor c = Store.DefShared() ? shared[Store.Colour[i]] : Store.ColourAt(i);
     pos[3 * shown] = static_cast<float>(x[i]);
     pos[3 * shown + 1] = static_cast<float>(y[i]);
