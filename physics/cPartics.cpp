@@ -31,6 +31,20 @@ constexpr size_t MinBurstPrefault = 50000;
 // Units (blocks of particles, runs of newborns) a stepping thread takes at a time, at most: at
 // a million particles, about 120 chunks, each a few hundred microseconds of work.
 constexpr size_t SplitChunk = 32;
+
+// The first particle from From on (Count if none) whose birth number is a multiple of Every,
+// a power of two. Birth numbers rise by one a birth along the store, so after a picked
+// particle the next lies Every places on unless the purge closed gaps in between: that place
+// is looked at first, and the walk goes particle by particle only where gaps were closed, so a
+// thinned copy touches little beyond the particles it draws.
+size_t NextPicked(const uint16_t* Serial, size_t Count, size_t From, uint32_t Every) {
+  const auto skip = static_cast<uint16_t>(Every - 1);
+  if (From > 0 && From - 1 + Every < Count && (Serial[From - 1] & skip) == 0 &&
+      Serial[From - 1 + Every] == static_cast<uint16_t>(Serial[From - 1] + Every))
+    return From - 1 + Every;
+  while (From < Count && (Serial[From] & skip) != 0) ++From;
+  return From;
+}
 }  // namespace
 
 size_t DefaultParticleCap() {
@@ -349,9 +363,9 @@ bool cParticMan::CopyForDrawing() {
   size_t shown = 0;
   // The particles whose birth numbers are multiples of DrawEvery: the same ones frame after
   // frame, whatever the purges remove around them, and those of a thinner picture among them.
-  const auto skip = static_cast<uint16_t>(DrawEvery - 1);
-  for (size_t i = 0; i < count; ++i) {
-    if ((serial[i] & skip) != 0 || life[i] == 0) continue;  // not picked, or dead and waiting for the purge
+  const auto next = [&](size_t From) { return NextPicked(serial, count, From, DrawEvery); };
+  for (size_t i = next(0); i < count; i = next(i + 1)) {
+    if (life[i] == 0) continue;  // dead, waiting for the purge
     const TGlColor c = Store.DefShared() ? shared[Store.Colour[i]] : Store.ColourAt(i);
     pos[3 * shown] = static_cast<float>(x[i]);
     pos[3 * shown + 1] = static_cast<float>(y[i]);
