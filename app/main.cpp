@@ -455,11 +455,9 @@ void TMainForm::PlaceSettingsWindow() {
   }
 }
 
-void TMainForm::TakeScreenshot() {
-  int w = 0, h = 0;
-  DrawableSize(Windows.Main, w, h);
+void TMainForm::SaveScreenshotOf(const TFramePixels& Shot) {
   try {
-    Notice("Screenshot saved: " + SaveScreenshot(PicturesDir(), PngFromBottomUp(w, h, ReadFramePixels(w, h))));
+    Notice("Screenshot saved: " + SaveScreenshot(PicturesDir(), PngFromBottomUp(Shot.W, Shot.H, Shot.Rgb)));
   } catch (const std::runtime_error& e) {
     ShowMessage("Error", e.what(), TMsgIcon::Error);
   }
@@ -492,14 +490,20 @@ void TMainForm::RenderTimerTimer() {
   glLoadIdentity();
   DrawScene();
   DrawMainGui();
+  // The picture is read before the swap; it is made a file only once the frame is timed, so
+  // that the budget does not take the encoding for the particles' cost and thin them.
+  TFramePixels shot;
   if (ScreenshotPending) {
     ScreenshotPending = false;
-    TakeScreenshot();
+    int w = 0, h = 0;
+    DrawableSize(Windows.Main, w, h);
+    shot = ReadFramePixels(w, h);
   }
   SwapWindow(Windows.Main);
   if (SettingsWindowDue()) DrawSettingsWindow();
   const auto end = Clock::now();
   Budget.FrameDone(SecondsSince(start, end) * 1000, ParticMan ? ParticMan->DrawnCount() : 0);
+  if (!shot.Rgb.empty()) SaveScreenshotOf(shot);
   const double now = SecondsSince(Clock::time_point{}, end);
   FrameRate.Add(now, ++FramesDone);
   if (cWork* scene = Scene.load()) TickRate.Add(now, scene->TickCount());

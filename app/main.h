@@ -22,6 +22,7 @@
 #include "app/uMainInput.h"
 #include "app/uNotices.h"
 #include "app/uOverlay.h"
+#include "app/uScreenshot.h"
 #include "settings/uSettingsForm.h"
 #include "platform/uWindow.h"
 
@@ -75,7 +76,7 @@ class TMainForm {
   // Puts the settings window beside the main window, as at start, within the main window's
   // display; raised when it has to overlap the main window.
   void PlaceSettingsWindow();
-  void TakeScreenshot();
+  void SaveScreenshotOf(const TFramePixels& Shot);
   void PlayCmdLine();
   void SetFixedGlState();
   void SetUpLights();

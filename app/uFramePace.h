@@ -15,12 +15,15 @@ constexpr double FrameBudgetMs = 50;
 // How many particles the next frame can afford, from what the frames cost: a frame is its
 // fixed part (room, text, swap) plus a cost per particle drawn, both measured. The drawing
 // thins to that in powers of two (a thinner picture is a subset of the one before and does
-// not flicker) and draws all again as soon as all fit. A frame that drew too few to measure
-// but fitted lowers the estimate, so thinning never sticks.
+// not flicker). The budget cannot wedge: both estimates stay within bounds, frames with too
+// few particles to time measure the fixed part, a frame that fitted is never followed by a
+// lower limit, and frames that fit raise the limit until all is drawn or the particles can
+// be timed again. It never reaches past twice what it last drew (or a first sample), so a
+// stale estimate costs at most one slow frame.
 class TFrameBudget {
  public:
   explicit TFrameBudget(double BudgetMs = FrameBudgetMs) : FBudget(BudgetMs) {}
-  // Particles the next frame may draw.
+  // Particles the next frame may draw: at least 1, and a count far from any overflow.
   size_t Limit() const;
   // The frame that drew Drawn particles took Ms.
   void FrameDone(double Ms, size_t Drawn);
@@ -30,8 +33,10 @@ class TFrameBudget {
 
  private:
   double FBudget;
-  double FFixed = 0;        // smoothed cost of frames that drew no particle
-  double FPerParticle = 0;  // smoothed cost of one particle beyond that, 0 until measured
+  double FFixed = 0;        // smoothed cost of a frame without its particles, at most MaxFrames budgets
+  double FPerParticle = 0;  // smoothed cost of one particle beyond that; 0 until measured, then bounded
+  size_t FLastDrawn = 0;    // particles drawn by the last frame
+  bool FLastFitted = false;  // whether the last frame kept within the budget
 };
 
 // Events per second over the last second, from a running total read at every frame (frames

@@ -31,12 +31,12 @@ std::string PngFromBottomUp(int W, int H, const std::vector<uint8_t>& Rgb) {
   return png;
 }
 
-std::vector<uint8_t> ReadFramePixels(int W, int H) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(W) * H * 3);
+TFramePixels ReadFramePixels(int W, int H) {
+  TFramePixels shot{W, H, std::vector<uint8_t>(static_cast<size_t>(W) * H * 3)};
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, shot.Rgb.data());
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  return rgb;
+  return shot;
 }
 
 std::string SaveScreenshot(const std::string& Folder, const std::string& Png) {

@@ -13,9 +13,14 @@ std::string ScreenshotPath(const std::string& Folder, const std::tm& Time);
 // The PNG file of a W x H picture of RGB bytes whose rows come bottom row first, as OpenGL
 // reads them.
 std::string PngFromBottomUp(int W, int H, const std::vector<uint8_t>& Rgb);
-// The RGB bytes of the current OpenGL read buffer, W x H, bottom row first. Read the back
-// buffer after drawing and before the swap: the front one may be covered by other windows.
-std::vector<uint8_t> ReadFramePixels(int W, int H);
+// A picture as read from the window: W x H RGB bytes, bottom row first.
+struct TFramePixels {
+  int W = 0, H = 0;
+  std::vector<uint8_t> Rgb;
+};
+// The current OpenGL read buffer, W x H. Read the back buffer after drawing and before the
+// swap: the front one may be covered by other windows.
+TFramePixels ReadFramePixels(int W, int H);
 // Writes Png as a new screenshot in Folder (made when missing), named for the local time now,
 // in one piece; returns its path. Throws EFileError when it cannot be written.
 std::string SaveScreenshot(const std::string& Folder, const std::string& Png);

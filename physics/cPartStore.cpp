@@ -78,7 +78,7 @@ void cPartStore::PutAtRest(size_t I, TVertex Hit) {
 }
 
 size_t cPartStore::Capacity() const {
-  size_t least = std::min({Life.capacity(), Colour.capacity(), Dormant.capacity()});
+  size_t least = std::min({Life.capacity(), Colour.capacity(), Dormant.capacity(), Serial.capacity()});
   if (!FDefShared) least = std::min(least, Def.capacity());
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) least = std::min(least, Move[c].capacity());
@@ -95,6 +95,7 @@ void cPartStore::Reserve(size_t N) {
   if (!FDefShared) Def.reserve(room);
   Colour.reserve(room);
   Dormant.reserve(room);
+  Serial.reserve(room);
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) Move[c].reserve(room);
 }
@@ -107,7 +108,7 @@ std::pair<void*, size_t> Room(TBigArray<T>& Items, size_t N) {
 }  // namespace
 
 std::vector<std::pair<void*, size_t>> cPartStore::NextSlots(size_t N) {
-  std::vector<std::pair<void*, size_t>> slots{Room(Life, N), Room(Colour, N), Room(Dormant, N)};
+  std::vector<std::pair<void*, size_t>> slots{Room(Life, N), Room(Colour, N), Room(Dormant, N), Room(Serial, N)};
   if (!FDefShared) slots.push_back(Room(Def, N));
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) slots.push_back(Room(Move[c], N));
@@ -127,8 +128,11 @@ size_t cPartStore::Grow(size_t N, const TParticle& Born) {
   Life.resize(at + N);
   Colour.resize(at + N);
   Dormant.resize(at + N);
+  Serial.resize(at + N);
   for (int c = 0; c < mcCount; ++c)
     if (Held(c)) Move[c].resize(at + N);
+  FBornAt = at, FBornSerial = FNextSerial;
+  FNextSerial = static_cast<uint16_t>(FNextSerial + N);
   return at;
 }
 
@@ -138,6 +142,8 @@ void cPartStore::FillBorn(size_t At, const TParticle& Born, const TVertex* Speed
   std::fill_n(Life.data() + At, N, Born.Move.Life);
   std::fill_n(Colour.data() + At, N, FBornCode);
   std::fill_n(Dormant.data() + At, N, uint8_t{0});
+  const auto first = static_cast<uint16_t>(FBornSerial + (At - FBornAt));
+  for (size_t k = 0; k < N; ++k) Serial[At + k] = static_cast<uint16_t>(first + k);
   const TMoveInfo& m = Born.Move;
   for (int c : {mcPosX, mcPosY, mcPosZ, mcAccelX, mcAccelY, mcAccelZ})
     if (Held(c)) std::fill_n(Move[c].data() + At, N, Comp(m, c));
@@ -161,6 +167,7 @@ void cPartStore::RemoveDead() {
     if (Held(c)) KeepLive(Move[c], first, live, alive);
   KeepLive(Colour, first, live, alive);
   KeepLive(Dormant, first, live, alive);
+  KeepLive(Serial, first, live, alive);
   KeepLive(Life, first, live, alive);  // last: the others read it
 }
 
@@ -194,6 +201,7 @@ void cPartStore::Clear() {
   FAccelShared = true;
   FFactorsShared = true;
   FDefShared = true;
+  FNextSerial = 0;
 }
 
 void cPartStore::Release() {

@@ -5,7 +5,8 @@
 // stream through memory); RemoveDead closes the gaps of dead particles without changing the
 // order of the others. Not thread-safe: the particle manager guards it with its lock.
 //
-// Only what one tick hands the next is kept: speed, position, life, colour. A step's
+// Only what one tick hands the next is kept: speed, position, life, colour; and, for the
+// drawing, a birth number. A step's
 // direction, length and starting velocity (Dir, Stp, BakSpd) are made and read within the
 // tick that takes the step, so the stepping loop keeps them beside the block it works on and
 // the store does not: 57 bytes a particle less than when it kept them, and 24 fewer written
@@ -70,7 +71,7 @@ using TBigArray = std::vector<T, TBigAlloc<T>>;
 class cPartStore {
  public:
   // Bytes one stored particle takes at most (its acceleration and Def only while they differ).
-  static constexpr size_t BytesEach = mcCount * sizeof(double) + sizeof(uint16_t) + 2 * sizeof(uint8_t) +
+  static constexpr size_t BytesEach = mcCount * sizeof(double) + 2 * sizeof(uint16_t) + 2 * sizeof(uint8_t) +
                                       sizeof(TDefInfo);
 
   size_t Count() const { return Life.size(); }
@@ -96,8 +97,9 @@ class cPartStore {
   // Where the next N appended particles will be stored, array by array (the reserved room, at
   // most N particles of it): what BigPrefault can prepare ahead of a burst.
   std::vector<std::pair<void*, size_t>> NextSlots(size_t N);
-  // Appends N slots for newborn particles like Born, and returns the first. Their contents
-  // are undefined until FillBorn writes them, before the lock is released. Call Reserve(N)
+  // Appends N slots for newborn particles like Born, and returns the first; they are given
+  // the next N birth numbers (Serial). Their contents are undefined until FillBorn writes
+  // them, before the lock is released. Call Reserve(N)
   // first; then only an acceleration or a Def unlike the stored particles' can make it
   // allocate (and throw std::bad_alloc, the store unchanged).
   size_t Grow(size_t N, const TParticle& Born);
@@ -106,6 +108,7 @@ class cPartStore {
   void FillBorn(size_t At, const TParticle& Born, const TVertex* Speeds, size_t N);
   // Drops every particle whose Life is 0, keeping the others in order.
   void RemoveDead();
+  // Empties the store; birth numbers start again from 0.
   void Clear();
   // Clear, and the arrays' memory handed back, to the system where it came from there: an
   // effect of millions of particles must not keep its gigabytes once it is over.
@@ -156,12 +159,16 @@ class cPartStore {
   TBigArray<TDefInfo> Def;
   // 0: stepped as usual; else dormant, 1 + the parity of the ticks on which it comes to rest.
   TBigArray<uint8_t> Dormant;
+  // Each particle's birth number (the count of particles born before it since the store was
+  // emptied), modulo 2^16. It stays with the particle when the purge closes the gaps, so a
+  // thinned picture can pick its particles by it: the same ones frame after frame.
+  TBigArray<uint16_t> Serial;
 
  private:
   // Every per-particle array, so that clearing and releasing never miss one.
   template <typename F>
   void ForEachArray(F Do) {
-    Do(Life), Do(Colour), Do(Def), Do(Dormant);
+    Do(Life), Do(Colour), Do(Def), Do(Dormant), Do(Serial);
     for (auto& comp : Move) Do(comp);
   }
   // Whether dormant particle I is between two rests, with the wake step taken, once the
@@ -191,4 +198,8 @@ class cPartStore {
   bool FDefShared = true;
   TDefInfo FSharedDef;
   uint8_t FBornCode = ccOwn;  // the code of the newborns Grow made room for last
+  uint16_t FNextSerial = 0;   // the birth number of the next newborn
+  // The first slot Grow made last, and its birth number: FillBorn numbers the rest from it.
+  size_t FBornAt = 0;
+  uint16_t FBornSerial = 0;
 };

@@ -31,6 +31,20 @@ constexpr size_t MinBurstPrefault = 50000;
 // Units (blocks of particles, runs of newborns) a stepping thread takes at a time, at most: at
 // a million particles, about 120 chunks, each a few hundred microseconds of work.
 constexpr size_t SplitChunk = 32;
+
+// The first particle from From on (Count if none) whose birth number is a multiple of Every,
+// a power of two. Birth numbers rise by one a birth along the store, so after a picked
+// particle the next lies Every places on unless the purge closed gaps in between: that place
+// is looked at first, and the walk goes particle by particle only where gaps were closed, so a
+// thinned copy touches little beyond the particles it draws.
+size_t NextPicked(const uint16_t* Serial, size_t Count, size_t From, uint32_t Every) {
+  const auto skip = static_cast<uint16_t>(Every - 1);
+  if (From > 0 && From - 1 + Every < Count && (Serial[From - 1] & skip) == 0 &&
+      Serial[From - 1 + Every] == static_cast<uint16_t>(Serial[From - 1] + Every))
+    return From - 1 + Every;
+  while (From < Count && (Serial[From] & skip) != 0) ++From;
+  return From;
+}
 }  // namespace
 
 size_t DefaultParticleCap() {
@@ -290,6 +304,9 @@ void cParticMan::Init() {
   ReadTextureImage("particle.jpg", ParticleTex, true);
 }
 
+// Birth numbers wrap at 2^16: every k-th of them stays every k-th across the wrap.
+static_assert((uint32_t{1} << 16) % MaxDrawEvery == 0);
+
 void cParticMan::Draw() {
   if (CopyForDrawing()) DrawCopied();
 }
@@ -333,6 +350,7 @@ bool cParticMan::CopyForDrawing() {
     for (int code = 0; code < ccFaded + FadeSpan; ++code)
       shared[code] = ColourOf(Store.SharedDef().Color, static_cast<uint8_t>(code));
   const uint16_t* life = Store.Life.data();
+  const uint16_t* serial = Store.Serial.data();
   const double *x = Store.Move[mcPosX].data(), *y = Store.Move[mcPosY].data(),
                *z = Store.Move[mcPosZ].data();
   float* pos = DrawPos.data();
@@ -343,9 +361,10 @@ bool cParticMan::CopyForDrawing() {
   size_t live = 0;
   for (size_t i = 0; i < count; ++i) live += life[i] > 0;
   size_t shown = 0;
-  // Every DrawEvery-th stored particle, dead ones counted too, so that the same particles are
-  // drawn frame after frame until the purge.
-  for (size_t i = 0; i < count; i += DrawEvery) {
+  // The particles whose birth numbers are multiples of DrawEvery: the same ones frame after
+  // frame, whatever the purges remove around them, and those of a thinner picture among them.
+  const auto next = [&](size_t From) { return NextPicked(serial, count, From, DrawEvery); };
+  for (size_t i = next(0); i < count; i = next(i + 1)) {
     if (life[i] == 0) continue;  // dead, waiting for the purge
     const TGlColor c = Store.DefShared() ? shared[Store.Colour[i]] : Store.ColourAt(i);
     pos[3 * shown] = static_cast<float>(x[i]);

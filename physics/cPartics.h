@@ -118,16 +118,18 @@ class cParticMan {
   // when no particle is stored); DrawCopied submits that copy with vertex arrays, lock free.
   bool CopyForDrawing();
   void DrawCopied();
-  // Thinning for a frame that cannot afford every particle: the copy takes every k-th stored
-  // particle in birth order, for the smallest power of two k (at most MaxDrawEvery) that
-  // leaves at most MaxDrawn of them, each k times brighter so that the additive picture
-  // keeps its light. Only the picture changes. The default draws all.
+  // Thinning for a frame that cannot afford every particle: the copy takes every k-th particle
+  // born (by its birth number, so that a purge does not change which are drawn), for the
+  // smallest power of two k (at most MaxDrawEvery) that leaves at most about MaxDrawn of them,
+  // each k times brighter so that the additive picture keeps its light. Only the picture
+  // changes. The default draws all.
   void SetDrawLimit(size_t MaxDrawn) { DrawLimit = std::max<size_t>(MaxDrawn, 1); }
   // Of the last copy: its k, the live particles, and how many of them it holds; with the
-  // copy's colours (r, g, b, a each) for checking the thinning.
+  // copy's positions (x, y, z each) and colours (r, g, b, a each) for checking the thinning.
   uint32_t DrawnEvery() const { return DrawEvery; }
   size_t LiveCount() const { return DrawLive; }
   size_t DrawnCount() const { return DrawCount; }
+  const float* DrawnPositions() const { return DrawPos.data(); }
   const float* DrawnColors() const { return DrawColor.data(); }
 
   // The particles in birth order: index 0 is the oldest still stored, dead ones included

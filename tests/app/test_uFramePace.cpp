@@ -2,19 +2,105 @@
 
 #include "app/uFramePace.h"
 
-TEST(FrameBudget, LimitFollowsTheMeasuredCostAndNeverSticks) {
+#include <algorithm>
+#include <vector>
+
+#include "physics/cPartics.h"
+
+namespace {
+// A renderer whose frames take Fixed ms plus PerParticle ms for each particle drawn, for
+// Frames frames, while Live particles are stored.
+struct TPhase {
+  int Frames;
+  double Fixed, PerParticle;
+  size_t Live;
+};
+
+// The thinning the particle manager applies to a limit: every k-th particle, k the smallest
+// power of two (at most MaxDrawEvery) that leaves at most Limit of them.
+uint32_t Every(size_t Live, size_t Limit) {
+  uint32_t k = 1;
+  while (k < MaxDrawEvery && (Live + k - 1) / k > Limit) k *= 2;
+  return k;
+}
+
+// The least thinning whose frames fit the budget (the most the manager thins when none does).
+uint32_t Fitting(const TPhase& P, double Budget) {
+  if (P.Live == 0 || P.PerParticle == 0) return 1;
+  if (P.Fixed >= Budget) return MaxDrawEvery;
+  return Every(P.Live, static_cast<size_t>((Budget - P.Fixed) / P.PerParticle));
+}
+}  // namespace
+
+// Frame-time sequences run through the budget in a loop with the thinning, as the program
+// runs them. Whatever came before, the limit stays a count, never drops below what a frame
+// just showed to fit, never reaches far past what it has timed, and a few frames into each
+// spell it thins exactly as far as needed: back to drawing everything as soon as everything
+// fits.
+TEST(FrameBudget, SettlesOnWhatFitsWhateverCameBefore) {
+  constexpr double budgetMs = 50;
+  constexpr int settle = 30;  // frames a spell may take before its thinning must be right
+  const TPhase emptyRoom{10, 30, 0, 0}, quietMillion{80, 30, 0.0006, 1000000};
+  struct TCase {
+    const char* What;
+    std::vector<TPhase> Phases;
+  };
+  const TCase cases[] = {
+      {"a quiet machine", {emptyRoom, quietMillion}},
+      {"a busy spell, then quiet again", {emptyRoom, quietMillion, {80, 36, 0.003, 1000000}, quietMillion}},
+      // Slow empty frames, then cheap ones with every particle of a small fountain drawn: the
+      // fixed part must not stay at what the empty frames cost.
+      {"slow empty frames, then cheap frames of 1,245",
+       {{10, 25, 0, 0}, {30, 25, 0.0006, 1245}, {50, 60, 0, 0}, {400, 25, 0.0006, 1245}}},
+      {"a fountain through a busy spell",
+       {emptyRoom, {40, 30, 0.0006, 12000}, {200, 45, 0.004, 12000}, {100, 30, 0.0006, 12000}}},
+      {"one stalled frame", {emptyRoom, quietMillion, {1, 3000, 0.0006, 1000000}, quietMillion}},
+      {"the room alone over budget", {{10, 80, 0, 0}, {80, 80, 0.0006, 1000000}, quietMillion}},
+      {"frames that take no time", {emptyRoom, {40, 0, 0, 1000000}}},
+      {"a burst after a small effect",
+       {emptyRoom, {100, 30, 0.0006, 500}, {80, 30, 0.0006, 1000000}, {80, 30, 0.0006, 5000}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TFrameBudget budget(budgetMs);
+    size_t fitted = 0;  // particles the last frame drew, if it fitted
+    for (size_t p = 0; p < c.Phases.size(); ++p) {
+      const TPhase& phase = c.Phases[p];
+      for (int frame = 0; frame < phase.Frames; ++frame) {
+        const size_t limit = budget.Limit();
+        ASSERT_GE(limit, 1u) << "phase " << p << " frame " << frame;
+        ASSERT_GE(limit, fitted) << "phase " << p << " frame " << frame << ": below what just fitted";
+        ASSERT_LT(limit, size_t{1} << 40) << "phase " << p << " frame " << frame << ": a wrapped count";
+        const uint32_t k = Every(phase.Live, limit);
+        // Settled, never thinner than what fits; and where the rest of the frame leaves the
+        // particles a fair share (a quarter of the budget), just as thin as that.
+        if (frame >= settle && phase.Fixed <= budgetMs * 3 / 4) {
+          ASSERT_EQ(k, Fitting(phase, budgetMs)) << "phase " << p << " frame " << frame << " limit " << limit;
+        } else if (frame >= settle) {
+          ASSERT_LE(k, Fitting(phase, budgetMs)) << "phase " << p << " frame " << frame << " limit " << limit;
+        }
+        const size_t drawn = (phase.Live + k - 1) / k;
+        const double ms = phase.Fixed + phase.PerParticle * static_cast<double>(drawn);
+        // Only where the renderer's cost per particle just changed may the particles take more
+        // than twice the budget: the budget never draws far beyond what it has timed.
+        const bool changed = frame == 0 && p > 0 && c.Phases[p - 1].PerParticle != phase.PerParticle;
+        if (!changed) {
+          ASSERT_LE(ms - phase.Fixed, 2 * budgetMs) << "phase " << p << " frame " << frame;
+        }
+        budget.FrameDone(ms, drawn);
+        fitted = ms <= budgetMs ? drawn : 0;
+      }
+    }
+  }
+}
+
+TEST(FrameBudget, LimitFollowsTheMeasuredCost) {
   TFrameBudget budget(50);
   budget.FrameDone(30, 0);  // the empty room
   EXPECT_EQ(budget.Limit(), 20000u) << "before a particle's cost is known: a small first sample";
   budget.FrameDone(630, 1000000);  // 0.6 us a particle
   EXPECT_NEAR(budget.PerParticleMs(), 0.0006, 1e-12);
   EXPECT_EQ(budget.Limit(), 33333u) << "20 ms are left for particles";
-  // A frame that drew too few to measure and overran changes nothing; fitting ones raise the
-  // limit step by step until frames can be measured again.
-  budget.FrameDone(500, 10);
-  EXPECT_EQ(budget.Limit(), 33333u);
-  budget.FrameDone(35, 10);
-  EXPECT_GT(budget.Limit(), 33333u * 1.4);
 }
 
 TEST(FrameBudget, BusyFramesThinMoreAndQuietOnesLess) {

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -313,26 +318,68 @@ TEST_F(Partics, SteadyFountainReusesSlots) {
   EXPECT_LE(pm.PartCapacity(), 2 * most);
 }
 
+namespace {
+// Address ranges [first, second) in ascending order.
+using TRanges = std::vector<std::pair<uintptr_t, uintptr_t>>;
+
+// The process's mappings now.
+TRanges Mapped() {
+  TRanges out;
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    unsigned long first = 0, end = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx", &first, &end) == 2) out.emplace_back(first, end);
+  }
+  return out;
+}
+
+// The parts of A that overlap B (Keep) or lie outside it (!Keep).
+TRanges Overlap(const TRanges& A, const TRanges& B, bool Keep) {
+  TRanges out;
+  for (auto [first, end] : A) {
+    uintptr_t at = first;  // what is left of this range to sort out
+    for (auto [bFirst, bEnd] : B) {
+      if (bEnd <= at || bFirst >= end) continue;
+      if (!Keep && bFirst > at) out.emplace_back(at, bFirst);
+      if (Keep) out.emplace_back(std::max(at, bFirst), std::min(end, bEnd));
+      at = std::min(end, bEnd);
+    }
+    if (!Keep && at < end) out.emplace_back(at, end);
+  }
+  return out;
+}
+
+// Bytes of R resident in memory now (the parts still mapped, page by page).
+size_t ResidentIn(const TRanges& R) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  size_t bytes = 0;
+  for (auto [first, end] : Overlap(R, Mapped(), true)) {
+    std::vector<unsigned char> pages((end - first + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(first), end - first, pages.data()) != 0) continue;  // gone meanwhile
+    for (unsigned char p : pages) bytes += (p & 1) * page;
+  }
+  return bytes;
+}
+}  // namespace
+
 // A big effect takes hundreds of megabytes; once it completes they go back to the system,
-// those of the drawing copy at the next frame.
+// those of the drawing copy at the next frame. Counted in the address ranges the effect
+// mapped, not in the whole process: a sanitizer keeps the shadow of memory long released
+// resident, in ranges of its own reserved at start.
 TEST_F(Partics, ABigEffectGivesItsMemoryBackWhenItCompletes) {
-  const auto resident = [] {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0, residentPages = 0;
-    statm >> pages >> residentPages;
-    return residentPages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  };
-  const size_t before = resident();
+  const TRanges before = Mapped();
   pm.CreateEffect(Effect(EffExplosion, 1e6f, 50));
   pm.Update();
   ASSERT_TRUE(pm.CopyForDrawing());
-  const size_t peak = resident();
-  ASSERT_GT(peak, before + 50'000'000) << "a million particles should take their room";
+  const TRanges taken = Overlap(Mapped(), before, false);
+  const size_t peak = ResidentIn(taken);
+  ASSERT_GT(peak, 50'000'000u) << "a million particles should take their room";
   for (int i = 0; i < 100 && pm.IsRunning(); ++i) pm.Update();
   ASSERT_EQ(pm.State(), rsCompleted);
   EXPECT_FALSE(pm.CopyForDrawing());
   EXPECT_EQ(pm.PartCapacity(), 0u);
-  EXPECT_LT(resident(), before + (peak - before) / 10) << before << " " << peak;
+  EXPECT_LT(ResidentIn(taken), peak / 10) << peak;
 
   // The next effect gets its memory again.
   pm.CreateEffect(Effect(EffExplosion, 1000, 50));
@@ -399,8 +446,8 @@ TEST(PartStore, FactorsAreEachParticlesOwnOnceTheyDiffer) {
   EXPECT_EQ(factors(s), (F{{0.1, 0.5}}));
 }
 
-// Thinning copies every k-th stored particle in birth order (dead ones keep their place in
-// the count), k times brighter, and counts every live one.
+// Thinning copies every k-th particle born (dead ones keep their place in the count), k times
+// brighter, and counts every live one.
 TEST_F(Partics, ThinnedCopyTakesEveryKthInBirthOrderBrighter) {
   pm.CreateEffect(Effect(EffExplosion, 1000, 4000));
   pm.Update();
@@ -438,6 +485,56 @@ TEST_F(Partics, ThinnedCopyTakesEveryKthInBirthOrderBrighter) {
   pm.ClearEffect();
   EXPECT_FALSE(pm.CopyForDrawing());
   EXPECT_EQ(pm.DrawnEvery(), 1u);
+}
+
+// A thinned picture keeps its particles while others die around them: a purge that closes
+// the gaps of dead particles, shifting every survivor's place in the store, changes none of
+// the particles drawn (else the picture shimmers, a new subset at every purge).
+TEST_F(Partics, ThinnedPictureKeepsItsParticlesThroughAPurge) {
+  pm.CreateEffect(Effect(EffFountain, 50, 10000));
+  for (int i = 0; i < 3; ++i) pm.Update();  // 150 particles; the purge comes at the fifth tick
+  pm.StopEffect();
+  {
+    std::lock_guard lock(pm.FCriticalSection1);
+    ASSERT_EQ(pm.PartCount(), 150u);
+    // The oldest die first, as in a fountain, and a few others (fewer than the k of the picture
+    // in a row, so that each shift is unlike a multiple of it).
+    for (size_t i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 37, 38, 90, 121}) {
+      TParticle p = pm.Particle(i);
+      p.Move.Life = 0;
+      pm.SetParticle(i, p);
+    }
+  }
+  // The particles of the last copy, each named by its place among the live ones stored (which
+  // the purge keeps in order), found by position.
+  const auto drawn = [this] {
+    std::map<std::array<float, 3>, size_t> place;
+    for (const TParticle& p : Snapshot(pm))
+      if (p.Move.Life > 0) {
+        const TVertex at = p.Move.CurPos;
+        const size_t n = place.size();
+        EXPECT_TRUE(place.emplace(std::array{float(at.X), float(at.Y), float(at.Z)}, n).second);
+      }
+    std::set<size_t> out;
+    for (size_t i = 0; i < pm.DrawnCount(); ++i) {
+      const float* at = pm.DrawnPositions() + 3 * i;
+      const auto found = place.find({at[0], at[1], at[2]});
+      EXPECT_NE(found, place.end()) << "a drawn particle that is not a live one";
+      if (found != place.end()) out.insert(found->second);
+    }
+    return out;
+  };
+  pm.SetDrawLimit(40);
+  ASSERT_TRUE(pm.CopyForDrawing());
+  ASSERT_EQ(pm.DrawnEvery(), 4u);
+  const std::set<size_t> beforePurge = drawn();
+  EXPECT_GE(beforePurge.size(), 30u);
+  pm.Update();
+  pm.Update();
+  ASSERT_EQ(Count(pm), 133u) << "the purge ran";
+  ASSERT_TRUE(pm.CopyForDrawing());
+  ASSERT_EQ(pm.DrawnEvery(), 4u);
+  EXPECT_EQ(drawn(), beforePurge);
 }
 
 // The simulation runs the same bits whether or how thinly it is drawn.

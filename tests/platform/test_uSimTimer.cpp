@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "platform/uSimTimer.h"
 
@@ -54,19 +55,33 @@ TEST(SimTimer, KillWaitsForRunningCallback) {
 }
 
 TEST(SimTimer, ScheduleDoesNotDriftWithCallbackTime) {
-  // Each callback takes 8 of its 10 ms. On an absolute schedule about 100 calls fit in a
-  // second; timing each period from the callback's end would give about 55.
-  std::atomic<int> calls{0};
+  // Each callback takes 8 of its 10 ms. On an absolute schedule the calls start 10 ms apart;
+  // timing each period from the callback's end would put them 18 ms apart. The median gap
+  // tells the two apart on a busy machine or in a sanitizer build too, where a count of the
+  // calls in a second falls with every late one.
+  using TClock = std::chrono::steady_clock;
+  std::vector<TClock::time_point> starts;
+  starts.reserve(1000);
   const uint32_t id = StartSimTimer(10, [&] {
+    starts.push_back(TClock::now());
     std::this_thread::sleep_for(8ms);
-    ++calls;
   });
   ASSERT_NE(id, 0u);
   std::this_thread::sleep_for(1000ms);
   const TTickStats stats = GetTickStats(id);
-  KillSimTimer(id);
-  EXPECT_GE(calls, 75);
-  EXPECT_GT(stats.Count, 50u);
+  KillSimTimer(id);  // joins the timer's thread: starts is ours again
+  ASSERT_GE(starts.size(), 20u);
+  std::vector<double> gapsMs;
+  for (size_t i = 1; i < starts.size(); ++i)
+    gapsMs.push_back(std::chrono::duration<double, std::milli>(starts[i] - starts[i - 1]).count());
+  std::nth_element(gapsMs.begin(), gapsMs.begin() + gapsMs.size() / 2, gapsMs.end());
+  const double medianMs = gapsMs[gapsMs.size() / 2];
+  EXPECT_GE(medianMs, 9.5) << "runs unpaced";
+  EXPECT_LT(medianMs, 14) << "each period counted from the callback's end";
+  // One deviation a call but the first, until the statistics were read (a call or two before
+  // the kill).
+  EXPECT_LT(stats.Count, starts.size());
+  EXPECT_GE(stats.Count + 3, starts.size());
   EXPECT_GE(stats.MedianUs, 0.0);
   EXPECT_GE(stats.P99Us, stats.MedianUs);
   EXPECT_GE(stats.MaxUs, stats.P99Us);
