@@ -549,7 +549,8 @@ void TMainForm::ApplyOverlayClicks(const TOverlayClicks& Clicks) {
 }
 
 bool TMainForm::SettingsWindowDue() const {
-  return SettingsFramesDue > 0 || !SettingsInput.Empty() || !(SettingsForm->Fields == DrawnFields);
+  return SettingsFramesDue > 0 || !SettingsInput.Empty() || !(SettingsForm->Fields == DrawnFields) ||
+         SettingsForm->FocusFieldPending;
 }
 
 void TMainForm::DrawSettingsWindow() {
@@ -557,9 +558,15 @@ void TMainForm::DrawSettingsWindow() {
   glClearColor(0.94f, 0.94f, 0.94f, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glClearColor(0, 0, 0, 0);
+  // A field to correct takes the keyboard, whichever window had it.
+  if (SettingsForm->FocusFieldPending) SDL_SetWindowInputFocus(Windows.Utility);
   BeginGuiFrame(SettingsGui, Windows.Utility, &SettingsInput);
   SettingsWindow->Draw();
   EndGuiFrame();
+  // A focus moved: the frames that make the field active are drawn without waiting for input.
+  const int held = SettingsWindow->TakeKeysHeld();
+  SettingsInput.HoldKeys(held);
+  SettingsFramesDue = std::max(SettingsFramesDue, held + 1);
   // The main window's swap is the frame's one wait for the display; where the interval
   // belongs to the context, it is put back for it.
   const int interval = SDL_GL_GetSwapInterval();
