@@ -14,7 +14,7 @@
 #include "platform/uFiles.h"
 #include "settings/uEffectFile.h"
 #include "settings/uSettingsWindow.h"
-#include "tests/app/SdlEvents.h"
+#include "tests/app/GuiHarness.h"
 #include "tests/settings/FormHarness.h"
 
 namespace {
@@ -35,22 +35,7 @@ struct SettingsWindowFixture : testing::Test {
   void SetUp() override {
     fs::remove_all(Folder);
     Harness.Form.EffectsFolder = Folder;
-    Gui = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(SettingsClientWidth, SettingsClientHeight);
-    io.DeltaTime = 0.25f;  // slow frames
-    SetupSettingsStyle();
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    // The keys a text field and a dialog use, mapped as the SDL back end maps them.
-    for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = -1;
-    io.KeyMap[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
-    io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
-    io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
-    io.KeyMap[ImGuiKey_A] = SDL_SCANCODE_A;
-    io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
+    Gui = HeadlessGui(SettingsClientWidth, SettingsClientHeight, SetupSettingsStyle);
     Frames(2);
   }
   void TearDown() override {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/uGuiInput.h"
-#include "tests/app/SdlEvents.h"
+#include "tests/app/GuiHarness.h"
 
 namespace {
 // An ImGui context with two edit fields and one button, run frame by frame with no window;
@@ -21,21 +21,7 @@ struct GuiFixture : testing::Test {
   std::vector<std::string> Entered;  // the first field's text at each Enter
   int Clicks = 0;
 
-  void SetUp() override {
-    Gui = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(200, 200);
-    io.DeltaTime = 0.25f;  // slow frames
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = -1;
-    io.KeyMap[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
-    io.KeyMap[ImGuiKey_A] = SDL_SCANCODE_A;
-    io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
-    io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
-  }
+  void SetUp() override { Gui = HeadlessGui(200, 200); }
   void TearDown() override { ImGui::DestroyContext(Gui); }
 
   void Push(const std::vector<SDL_Event>& Events) {

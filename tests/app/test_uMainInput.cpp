@@ -6,6 +6,7 @@
 
 #include "app/uMainInput.h"
 #include "app/uOverlay.h"
+#include "tests/app/GuiHarness.h"
 
 namespace {
 
@@ -52,14 +53,7 @@ TEST(MainInput, PanelAtFindsTheFrontmostPanel) {
 TEST(MainInput, TheHelpPanelIsDrawnWhereInputLooksForIt) {
   for (int h : {600, 400}) {
     SCOPED_TRACE(h);
-    ImGuiContext* gui = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(800, static_cast<float>(h));
-    io.DeltaTime = 0.025f;
-    unsigned char* pixels = nullptr;
-    int tw = 0, th = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &tw, &th);
+    ImGuiContext* gui = HeadlessGui(800, static_cast<float>(h));
     TOverlayState state;
     state.HelpVisible = true;
     for (int frame = 0; frame < 3; ++frame) {  // sizes settle over a frame or two

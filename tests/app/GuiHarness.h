@@ -1,7 +1,9 @@
-// SDL input events as a window receives them, made up for the tests of the GUI input.
+// For the tests of the GUI drawn with ImGui: an ImGui context with no window, and SDL input
+// events as a window receives them.
 #pragma once
 
 #include <SDL.h>
+#include <imgui.h>
 
 #include <cstring>
 #include <string>
@@ -50,4 +52,26 @@ inline std::vector<SDL_Event> Click(int X, int Y) { return {Button(true, X, Y), 
 inline std::vector<SDL_Event> ControlA() {
   return {Key(true, SDL_SCANCODE_LCTRL, KMOD_LCTRL), Key(true, SDL_SCANCODE_A, KMOD_LCTRL),
           Key(false, SDL_SCANCODE_A, KMOD_LCTRL), Key(false, SDL_SCANCODE_LCTRL)};
+}
+
+// A current ImGui context of W x H with no window, running slow frames, its fonts built (after
+// Style, which may add some); the keys a text field and a dialog use are mapped as the SDL
+// back end maps them.
+inline ImGuiContext* HeadlessGui(float W, float H, void (*Style)() = nullptr) {
+  ImGuiContext* gui = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(W, H);
+  io.DeltaTime = 0.25f;
+  if (Style) Style();
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = -1;
+  io.KeyMap[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
+  io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
+  io.KeyMap[ImGuiKey_Escape] = SDL_SCANCODE_ESCAPE;
+  io.KeyMap[ImGuiKey_A] = SDL_SCANCODE_A;
+  io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
+  return gui;
 }
