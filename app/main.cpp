@@ -118,14 +118,10 @@ bool TMainForm::FormCreate() {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   ChooseVideoDriver();
-  SDL_ClearError();  // what is logged below is then the reason of this failure
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK) != 0 ||
       !VideoShowsWindows()) {
-    // The user sees the one message; the log keeps SDL's own reason for whoever looks (read
-    // first: asking for the driver of a video that did not start sets an error of its own).
-    const std::string reason = SDL_GetError();
-    const char* driver = SDL_GetCurrentVideoDriver();
-    SDL_Log("video driver %s: %s", driver ? driver : "(none)", reason.c_str());
+    // The user sees the one message; the log keeps SDL's own reason for whoever looks.
+    SDL_Log("%s", VideoFailure().c_str());
     FatalError("Unable to get a device context.");
     return false;
   }
