@@ -47,6 +47,13 @@ inline std::vector<SDL_Event> TypedText(const std::string& Chars) {
   }
   return events;
 }
+inline SDL_Event Motion(int X, int Y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = X;
+  e.motion.y = Y;
+  return e;
+}
 inline std::vector<SDL_Event> Click(int X, int Y) { return {Button(true, X, Y), Button(false, X, Y)}; }
 // Ctrl+A, the select-all of a text field.
 inline std::vector<SDL_Event> ControlA() {

@@ -130,3 +130,23 @@ TEST_F(SettingsWindowInput, TheWrongFieldTakesTheKeyboard) {
   Input({TypedText("900"), Enter});
   EXPECT_EQ(Harness.Form.Fields.LifeEdit, "900");
 }
+
+// A hint stays inside the window, wrapped to its width, and sits above its item rather than
+// over the row below: the longest, a demonstration's, and one of a field near the top.
+TEST_F(SettingsWindowInput, HintsFitTheWindowAboveTheirItem) {
+  struct TCase {
+    int X, Y;      // where the pointer rests
+    int ItemTop;   // the top of the item under it
+  };
+  for (const TCase c : {TCase{18, 450, 441}, {170, 125, 116}}) {
+    SCOPED_TRACE(c.X);
+    Input({{Motion(c.X, c.Y)}});
+    const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(tip->Active);
+    EXPECT_GE(tip->Pos.x, 0);
+    EXPECT_LE(tip->Pos.x + tip->Size.x, SettingsClientWidth);
+    EXPECT_LE(tip->Pos.y + tip->Size.y, c.ItemTop);
+    EXPECT_GE(tip->Pos.y, 0);
+  }
+}
