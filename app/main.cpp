@@ -118,11 +118,11 @@ TMainForm::~TMainForm() {
 bool TMainForm::FormCreate() {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  ChooseVideoDriver();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK) != 0 ||
       !VideoShowsWindows()) {
     // The user sees the one message; the log keeps SDL's own reason for whoever looks.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    SDL_Log("video driver %s: %s", driver ? driver : "(none)", SDL_GetError());
+    SDL_Log("%s", VideoFailure().c_str());
     FatalError("Unable to get a device context.");
     return false;
   }
@@ -564,7 +564,8 @@ void TMainForm::ApplyOverlayClicks(const TOverlayClicks& Clicks) {
 }
 
 bool TMainForm::SettingsWindowDue() const {
-  return SettingsFramesDue > 0 || !SettingsInput.Empty() || !(SettingsForm->Fields == DrawnFields);
+  return SettingsFramesDue > 0 || !SettingsInput.Empty() || !(SettingsForm->Fields == DrawnFields) ||
+         SettingsForm->FocusFieldPending;
 }
 
 void TMainForm::DrawSettingsWindow() {
@@ -572,9 +573,15 @@ void TMainForm::DrawSettingsWindow() {
   glClearColor(0.94f, 0.94f, 0.94f, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glClearColor(0, 0, 0, 0);
+  // A field to correct takes the keyboard, whichever window had it.
+  if (SettingsForm->FocusFieldPending) SDL_SetWindowInputFocus(Windows.Utility);
   BeginGuiFrame(SettingsGui, Windows.Utility, &SettingsInput);
   SettingsWindow->Draw();
   EndGuiFrame();
+  // A focus moved: the frames that make the field active are drawn without waiting for input.
+  const int held = SettingsWindow->TakeKeysHeld();
+  SettingsInput.HoldKeys(held);
+  SettingsFramesDue = std::max(SettingsFramesDue, held + 1);
   // The main window's swap is the frame's one wait for the display; where the interval
   // belongs to the context, it is put back for it.
   const int interval = SDL_GL_GetSwapInterval();

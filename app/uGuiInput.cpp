@@ -50,9 +50,13 @@ bool TGuiInputQueue::Push(const SDL_Event& Event) {
 void TGuiInputQueue::Feed(ImGuiIO& Io) {
   std::bitset<SDL_NUM_SCANCODES> keysChanged;
   std::array<bool, 5> buttonsChanged{};
-  bool keyPressed = false, buttonChanged = false;
+  bool keyPressed = false, buttonChanged = false, typed = false;
+  const bool keysHeld = FKeysHeld > 0;
+  if (keysHeld) --FKeysHeld;
   for (; !FEvents.empty(); FEvents.pop_front()) {
     const SDL_Event& e = FEvents.front();
+    const bool keyboard = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT;
+    if (keyboard && (keysHeld || buttonChanged)) break;
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
       const SDL_Scancode code = e.key.keysym.scancode;
       if (code < 0 || code >= SDL_NUM_SCANCODES) continue;
@@ -68,10 +72,11 @@ void TGuiInputQueue::Feed(ImGuiIO& Io) {
       // (a character after BackSpace) must come a frame later.
       if (keyPressed) break;
       Io.AddInputCharactersUTF8(e.text.text);
+      typed = true;
     } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
       const int b = ButtonIndex(e.button.button);
       if (b < 0) continue;
-      if (buttonsChanged[b]) break;
+      if (buttonsChanged[b] || typed || keyPressed) break;
       buttonsChanged[b] = buttonChanged = true;
       FButtons[b] = e.type == SDL_MOUSEBUTTONDOWN;
       Io.MousePos = ImVec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y));

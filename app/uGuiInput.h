@@ -3,11 +3,14 @@
 // press and a release within one frame vanish, and modifiers are read when the frame runs
 // rather than when the key went down. Here a change of a key or button that would undo one
 // fed in the same frame waits for the next frame, and so does what depends on it (a
-// character typed after a key press, a modifier let go after the key it modified).
+// character typed after a key press, a modifier let go after the key it modified). A click
+// ends an edit before the field takes what was typed in its frame, and may move the keyboard
+// elsewhere: keys and a click wait for each other's frame, in the order they came.
 #pragma once
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 
@@ -21,8 +24,13 @@ class TGuiInputQueue {
   // buttons it replaces) and before ImGui::NewFrame.
   void Feed(ImGuiIO& Io);
   bool Empty() const { return FEvents.empty(); }
+  // The GUI has asked to move the keyboard focus to a field, which takes typing only from the
+  // second frame after the one that asks: keys and characters (and all that came after them)
+  // wait for the next Frames frames instead of being lost.
+  void HoldKeys(int Frames) { FKeysHeld = std::max(FKeysHeld, Frames); }
 
  private:
   std::deque<SDL_Event> FEvents;
+  int FKeysHeld = 0;
   std::array<bool, 5> FButtons{};  // as fed so far
 };

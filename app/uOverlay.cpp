@@ -102,25 +102,20 @@ void OptionPopup(TOverlayState& State, TOverlayClicks& Clicks, int W) {
   ImGui::PopStyleColor();
 }
 
-// As tall as its lines need, up to the window's height below the options button; the lines
-// scroll when the window is shorter.
+// The text scrolls when it is longer than the panel; lines wrap at the edge of what the
+// scroll bar leaves.
 void HelpPanel(TOverlayState& State, int H) {
-  constexpr float Width = HelpPanelWidth, TextWidth = 300, Head = 35, Top = 40;
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 1));
-  const float lineH = ImGui::GetTextLineHeight() + 1;
-  float textH = 0;
-  for (const char* line : HelpLines) textH += ImGui::CalcTextSize(line, nullptr, false, TextWidth).y + 1;
-  ImGui::PopStyleVar();
-  const float height = std::min(Head + textH + lineH, std::max(static_cast<float>(H) - Top, Head + lineH));
-  ImGui::SetNextWindowPos(ImVec2(0, static_cast<float>(H) - height));
-  ImGui::SetNextWindowSize(ImVec2(Width, height));
+  constexpr float TextWidth = 300;
+  const TPanelPlace place = HelpPanelPlace(H);
+  ImGui::SetNextWindowPos(ImVec2(place.Left, place.Top));
+  ImGui::SetNextWindowSize(ImVec2(place.Width, place.Height));
   ImGui::Begin("HelpPanel", nullptr, PanelFlags);
   ImGui::PushStyleColor(ImGuiCol_Text, Navy);
   ImGui::PushFont(TitleFont);
   ImGui::TextUnformatted("Quick help");
   ImGui::PopFont();
   ImGui::PopStyleColor();
-  ImGui::SameLine(Width - 28);
+  ImGui::SameLine(place.Width - 28);
   ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
   if (ImGui::Button("x", ImVec2(20, 20))) State.HelpVisible = false;
   Hint("Close");
@@ -128,7 +123,7 @@ void HelpPanel(TOverlayState& State, int H) {
   ImGui::Separator();
   ImGui::BeginChild("HelpLabel", ImVec2(TextWidth, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 1));
-  ImGui::PushTextWrapPos(TextWidth);
+  ImGui::PushTextWrapPos(0);
   for (const char* line : HelpLines) ImGui::TextUnformatted(line);
   State.HelpScrolls = ImGui::GetScrollMaxY() > 0;
   ImGui::PopTextWrapPos();
@@ -173,13 +168,19 @@ TOverlayClicks DrawOverlay(TOverlayState& State, int W, int H) {
   return clicks;
 }
 
+TPanelPlace HelpPanelPlace(int H) {
+  const float height = std::min(HelpPanelHeight, static_cast<float>(std::max(H, 0)));
+  return {0, static_cast<float>(H) - height, HelpPanelWidth, height};
+}
+
 TPanel PanelAt(const TOverlayState& State, bool AdvVisible, int W, int H, int X, int Y) {
   const auto inside = [X, Y](int Left, int Top, int Width, int Height) {
     return X >= Left && X < Left + Width && Y >= Top && Y < Top + Height;
   };
   // Front to back, as they are drawn over each other.
   if (AdvVisible && inside(W / 2 - 200, H / 2 - 100, 400, 200)) return TPanel::Adv;
-  if (State.HelpVisible && inside(0, H - 500, 320, 500)) return TPanel::Help;
+  if (State.HelpVisible && HelpPanelPlace(H).Holds(static_cast<float>(X), static_cast<float>(Y)))
+    return TPanel::Help;
   if (inside(W - 4 - 29, 5, 29, 28)) return TPanel::Options;
   return TPanel::None;
 }

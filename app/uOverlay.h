@@ -10,6 +10,16 @@
 const std::string& HelpText();
 
 inline constexpr float HelpPanelWidth = 320;
+inline constexpr float HelpPanelHeight = 500;
+
+// A place in the main window's client area, in pixels.
+struct TPanelPlace {
+  float Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Holds(float X, float Y) const { return X >= Left && X < Left + Width && Y >= Top && Y < Top + Height; }
+};
+// The help panel in a client area H pixels tall: HelpPanelWidth x HelpPanelHeight at the
+// bottom left, as tall as the window where that is less. Drawing and input both go by it.
+TPanelPlace HelpPanelPlace(int H);
 
 struct TOverlayState {
   bool HelpVisible = false;

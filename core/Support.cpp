@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -20,13 +21,6 @@ double Round13(double r) {
 }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
 
 [[noreturn]] void FailFloat(const std::string& s) {
   throw EConvertError(QuoteField(s) + " is not a valid floating point value");
@@ -146,6 +140,43 @@ std::string FixDecimalSeparator(std::string s) {
   for (char& c : s)
     if (c == ',') c = '.';
   return s;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+std::string WrapText(const std::string& Text, size_t Columns) {
+  const auto starts = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+  const auto chars = [&](std::string_view S) { return static_cast<size_t>(std::count_if(S.begin(), S.end(), starts)); };
+  std::string out, line;
+  size_t lineChars = 0;
+  const auto endLine = [&] {
+    out += line + '\n';
+    line.clear();
+    lineChars = 0;
+  };
+  const auto addWord = [&](std::string_view Word) {
+    if (lineChars > 0 && lineChars + 1 + chars(Word) > Columns) endLine();
+    if (lineChars > 0) line += ' ', ++lineChars;
+    for (size_t i = 0; i < Word.size(); ++i) {
+      if (starts(Word[i]) && lineChars == std::max<size_t>(Columns, 1)) endLine();
+      line += Word[i];
+      lineChars += starts(Word[i]);
+    }
+  };
+  size_t at = 0;
+  for (;;) {
+    const size_t end = std::min(Text.find_first_of(" \n", at), Text.size());
+    addWord(std::string_view(Text).substr(at, end - at));
+    if (end == Text.size()) break;
+    if (Text[end] == '\n') endLine();
+    at = end + 1;
+  }
+  return out + line;
 }
 
 std::string NextToken(std::string& Line) {

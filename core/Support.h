@@ -25,6 +25,9 @@ std::string FormatOneDecimal(double x);
 // Typed numbers may use ',' as the decimal separator: every ',' becomes '.'.
 std::string FixDecimalSeparator(std::string s);
 
+// Text without the characters <= ' ' (blanks, control characters, NUL) at either end.
+std::string Trim(const std::string& Text);
+
 // Cuts the first ';'-separated field off Line. The field is trimmed of every character
 // <= ' ' when a separator follows it; the last field is returned as it stands.
 std::string NextToken(std::string& Line);
@@ -44,6 +47,11 @@ class EConvertError : public std::runtime_error {
 // that a huge or binary field still gives a readable, whole message.
 inline constexpr size_t QuoteLength = 60;
 std::string QuoteField(const std::string& Text);
+
+// Text broken into lines of at most Columns characters (UTF-8 characters, not bytes) at its
+// blanks, for a message shown in a box that does not wrap; its own line breaks stay, and a
+// word longer than a line is cut between characters.
+std::string WrapText(const std::string& Text, size_t Columns);
 
 // Text to number: optional blanks around, optional sign, digits with an optional '.'
 // fraction and exponent. A value below the smallest double reads as 0. NaN, infinities and

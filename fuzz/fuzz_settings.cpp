@@ -3,6 +3,9 @@
 // refused with a short, whole message. The effect's fastest particles are then stepped, to
 // see that they stay finite.
 //
+// The same bytes are also read as a saved effect's file, through the file reader: a file is
+// loaded into fields Play accepts, or refused with a short, whole message.
+//
 // Input: the ten number fields in the window's order, separated by '\n'; the first byte also
 // picks the kind of effect and the spread mode.
 #include <cmath>
@@ -14,7 +17,10 @@
 
 #include "core/Support.h"
 #include "core/uTicks.h"
+#include "fuzz/FuzzSupport.h"
 #include "physics/cPartics.h"
+#include "platform/uFiles.h"
+#include "settings/uEffectFile.h"
 #include "settings/uSettingsForm.h"
 
 namespace {
@@ -56,9 +62,28 @@ void StepFastest(const TEffDef& Def) {
   Check(std::isfinite(m.Speed.X + m.Speed.Y + m.Speed.Z));
 }
 
+void CheckMessage(const char* Message) {
+  const size_t length = std::strlen(Message);
+  Check(length <= LongestMessage && length == std::string(Message).size());
+}
+
+void ReadAsEffectFile(const uint8_t* Data, size_t Size) {
+  const std::string& path = InputAsFile(Data, Size, EffectFileExt);
+  const size_t slash = path.rfind('/') + 1;
+  const std::string name = path.substr(slash, path.size() - slash - std::strlen(EffectFileExt));
+  try {
+    ReadEffectDef(LoadEffectFile(path.substr(0, slash), name, TSettingsFields()), MaxLive);
+  } catch (const EConvertError& e) {
+    CheckMessage(e.what());
+  } catch (const EFileError&) {
+    Check(Size > MaxEffectFileBytes);  // the file itself is always there to be read
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  ReadAsEffectFile(Data, Size);
   const TSettingsFields fields = FieldsOf(std::string(reinterpret_cast<const char*>(Data), Size));
   try {
     const TEffDef def = ReadEffectDef(fields, MaxLive);
@@ -68,8 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (def.EffType == EffExplosion) Check(std::nearbyint(def.PartNumber) <= MaxLive);
     StepFastest(def);
   } catch (const EConvertError& e) {
-    const size_t length = std::strlen(e.what());
-    Check(length <= LongestMessage && length == std::string(e.what()).size());
+    CheckMessage(e.what());
   }
   return 0;
 }

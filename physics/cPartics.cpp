@@ -343,7 +343,9 @@ bool cParticMan::CopyForDrawing() {
   const size_t count = Store.Count();
   while (DrawEvery < MaxDrawEvery && (count + DrawEvery - 1) / DrawEvery > DrawLimit) DrawEvery *= 2;
   grow(count);
-  DrawSize = MaxParSize * static_cast<float>(Store.OwnDef(0).Size);  // one size for the effect
+  // One size for the whole effect, the newest particle's: a size changed while a fountain runs
+  // shows at once on every particle rather than after the last older one is gone.
+  DrawSize = MaxParSize * static_cast<float>(Store.OwnDef(count - 1).Size);
   // While the Def is shared, a particle's colour is one of a few, worked out once.
   TGlColor shared[ccFaded + FadeSpan];
   if (Store.DefShared())

@@ -131,6 +131,7 @@ class cParticMan {
   size_t DrawnCount() const { return DrawCount; }
   const float* DrawnPositions() const { return DrawPos.data(); }
   const float* DrawnColors() const { return DrawColor.data(); }
+  float DrawnSize() const { return DrawSize; }  // the point size of the last copy
 
   // The particles in birth order: index 0 is the oldest still stored, dead ones included
   // until the purge. Hold FCriticalSection1 around every use.

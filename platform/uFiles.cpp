@@ -266,6 +266,13 @@ void ForEachLine(const std::string& Path, size_t MaxBytes,
   lines.Finish();
 }
 
+void ForEachTextLine(std::string_view Text, const std::function<void(std::string&)>& Line) {
+  if (Text.substr(0, ByteOrderMark.size()) == ByteOrderMark) Text.remove_prefix(ByteOrderMark.size());
+  TLineSplitter lines(Line);
+  lines.Feed(Text);
+  lines.Finish();
+}
+
 std::string ReadFileBytes(const std::string& Path, size_t MaxBytes) {
   std::string bytes;
   ForEachPiece(Path, MaxBytes, [&](std::string_view Piece) { bytes += Piece; });

@@ -29,6 +29,9 @@ void ForEachLine(const std::string& Path, size_t MaxBytes,
 // The whole of Path as bytes, under the same conditions as ForEachLine (a regular file of at
 // most MaxBytes); throws EFileError otherwise.
 std::string ReadFileBytes(const std::string& Path, size_t MaxBytes);
+// The lines of Text, already in memory, split as ForEachLine splits a file's (a leading
+// byte-order mark skipped, CR LF, LF or CR ends).
+void ForEachTextLine(std::string_view Text, const std::function<void(std::string& Line)>& Line);
 // ForEachLine gathered into a list.
 std::vector<std::string> ReadLines(const std::string& Path, size_t MaxBytes);
 

@@ -5,9 +5,11 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/Support.h"
 #include "platform/uWindow.h"
 
 namespace {
+constexpr size_t MessageColumns = 60;
 std::mutex HandlerLock;
 TMsgBoxHandler Handler;
 std::atomic<SDL_Window*> Parent{nullptr};
@@ -24,7 +26,10 @@ void ShowMessage(const std::string& Caption, const std::string& Text, TMsgIcon I
   // When SDL could not reach the display and fell back to drawing into memory, its own box
   // was seen to crash (reaching the display after all): no dialog is tried then.
   const bool fellBack = SDL_GetCurrentVideoDriver() && !VideoShowsWindows();
-  if (fellBack || SDL_ShowSimpleMessageBox(flags, Caption.c_str(), Text.c_str(), Parent.load()) != 0)
+  // The box is as wide as its longest line: a long message is broken into lines that fit a
+  // window.
+  const std::string shown = WrapText(Text, MessageColumns);
+  if (fellBack || SDL_ShowSimpleMessageBox(flags, Caption.c_str(), shown.c_str(), Parent.load()) != 0)
     SDL_Log("%s: %s", Caption.c_str(), Text.c_str());  // no dialog possible: keep the words
 }
 

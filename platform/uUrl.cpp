@@ -1,9 +1,12 @@
 #include "platform/uUrl.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 constexpr std::string_view Alphabet = "kumFY3t4RTavbqiwl21QyDsHECX9SOrWM7-NohKZUJVp5ABfcnG6LxgI0ed_zj8P";
@@ -18,9 +21,28 @@ constexpr std::array<uint8_t, 256> MakeDigits() {
   return digits;
 }
 constexpr std::array<uint8_t, 256> Digits = MakeDigits();
+
+// Whether an executable file named Program is in one of PATH's folders (an empty entry is
+// the current folder, as for the shell).
+bool OnPath(const std::string& Program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::string_view rest = path;
+  for (;;) {
+    const size_t colon = rest.find(':');
+    const std::string folder(rest.substr(0, colon));
+    const std::string file = (folder.empty() ? "." : folder) + "/" + Program;
+    struct stat st;
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
 }  // namespace
 
-bool OpenUrl(const std::string& Url) { return SDL_OpenURL(Url.c_str()) == 0; }
+// SDL starts the opener in a process it does not wait for, and so reports success even when
+// there is no opener at all: its presence is checked first.
+bool OpenUrl(const std::string& Url) { return OnPath("xdg-open") && SDL_OpenURL(Url.c_str()) == 0; }
 
 std::string EncodeText(std::string_view Text) {
   std::string code;

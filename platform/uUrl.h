@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-// Opens Url in the user's browser; false when the desktop could not be asked to.
+// Opens Url in the user's browser through the desktop's opener (xdg-open); false when there
+// is none on the PATH or it could not be started. The opener is not waited for: once started,
+// what it does is its own to report.
 bool OpenUrl(const std::string& Url);
 
 // Any bytes to code characters; no padding, so a length of 1 mod 4 cannot occur.

@@ -43,6 +43,22 @@ bool VideoShowsWindows() {
   return asked && *asked;
 }
 
+void ChooseVideoDriver() {
+  const auto set = [](const char* Name) {
+    const char* value = SDL_getenv(Name);
+    return value && *value;
+  };
+  if (!set("SDL_VIDEODRIVER") && !set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  SDL_ClearError();
+}
+
+std::string VideoFailure() {
+  // Read first: asking for the driver of a video that did not start sets an error of its own.
+  const std::string reason = SDL_GetError();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return std::string("video driver ") + (driver ? driver : "(none)") + ": " + reason;
+}
+
 SDL_Window* CreateGlWindow(const std::string& Caption, int Width, int Height, uint32_t Flags,
                            SDL_GLContext& Context) {
   // A window's visual is fixed when it is created, so each format gets a fresh window.

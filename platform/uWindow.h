@@ -25,6 +25,15 @@ constexpr int UtilityWidth = 200, UtilityHeight = 580;
 // Those drivers count as visible only when asked for by name (SDL_VIDEODRIVER), as tests
 // and benchmarks do. SDL's video must be initialised.
 bool VideoShowsWindows();
+// Before SDL_Init: outside a Wayland session (no WAYLAND_DISPLAY) and with no driver asked
+// for (SDL_VIDEODRIVER), only X11 is tried. Where X11 cannot be reached the other drivers
+// cannot show a window either, and trying them prints their libraries' own complaints (a
+// missing XDG_RUNTIME_DIR, udev) before the program's message. SDL's error is cleared, so
+// that what SDL_Init leaves there is its own.
+void ChooseVideoDriver();
+// Why the video did not start, or started on a driver that shows no window, for the log: the
+// driver and SDL's reason. Called right after SDL_Init, before another SDL call sets an error.
+std::string VideoFailure();
 
 // One window (Flags are SDL window flags; OpenGL is added) with a new context made with the
 // best pixel format on offer: double-buffered RGBA 8/8/8/8 with 32 depth and 8 stencil bits,

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "core/Support.h"
@@ -12,8 +10,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-using TTextField = std::string TSettingsFields::*;
 
 struct TTextEntry {
   const char* Name;
@@ -35,22 +31,10 @@ constexpr const char* BounceName = "bounce";
 constexpr const char* GripName = "grip";
 constexpr const char* ColorName = "color";
 
-std::string Trim(const std::string& S) {
-  const auto first = S.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return S.substr(first, S.find_last_not_of(" \t") - first + 1);
-}
-
-// A piece of the file quoted in a message: short, so that junk cannot flood the box.
-std::string Quoted(const std::string& S) {
-  constexpr size_t Shown = 40;
-  return "'" + (S.size() > Shown ? S.substr(0, Shown) + "..." : S) + "'";
-}
-
 // One of two words, setting a pair of radio buttons.
 void ReadChoice(const std::string& Value, const char* First, const char* Second, bool& FirstOn, bool& SecondOn) {
   if (Value != First && Value != Second)
-    throw EConvertError(Quoted(Value) + " is neither '" + First + "' nor '" + Second + "'");
+    throw EConvertError(QuoteField(Value) + " is neither '" + First + "' nor '" + Second + "'");
   FirstOn = Value == First;
   SecondOn = !FirstOn;
 }
@@ -58,7 +42,7 @@ void ReadChoice(const std::string& Value, const char* First, const char* Second,
 void ReadTrack(const std::string& Name, const std::string& Value, TTrackBar& Track) {
   const int32_t v = StrToInt(Value);
   if (v < Track.Min || v > Track.Max)
-    throw EConvertError(Quoted(Value) + " is not a valid " + Name + " factor (" + std::to_string(Track.Min) +
+    throw EConvertError(QuoteField(Value) + " is not a valid " + Name + " factor (" + std::to_string(Track.Min) +
                         " to " + std::to_string(Track.Max) + ")");
   Track.SetPosition(v);
 }
@@ -77,7 +61,7 @@ uint32_t ReadColor(const std::string& Value) {
     color |= static_cast<uint32_t>(c) << shift;
     if (shift == 16) return color;
   }
-  throw EConvertError(Quoted(Value) + " is not a valid colour (red, green, blue: 0 to 255 each)");
+  throw EConvertError(QuoteField(Value) + " is not a valid colour (red, green, blue: 0 to 255 each)");
 }
 
 std::string ColorText(uint32_t Color) {
@@ -85,8 +69,31 @@ std::string ColorText(uint32_t Color) {
          std::to_string(Color >> 16 & 0xFF);
 }
 
-// The names a file sets, each once.
-constexpr size_t EntryCount = std::size(TextEntries) + 5;
+// The names a file sets, each once, in the order a saved file has them.
+std::vector<std::string> EntryNames() {
+  std::vector<std::string> names = {TypeName};
+  for (const TTextEntry& e : TextEntries) {
+    names.push_back(e.Name);
+    if (e.Field == &TSettingsFields::VelZEdit) names.push_back(ModeName);
+  }
+  for (const char* name : {BounceName, GripName, ColorName}) names.push_back(name);
+  return names;
+}
+
+// "'a'", "'a' and 'b'", "'a', 'b' and 'c'".
+std::string QuotedList(const std::vector<std::string>& Names) {
+  std::string list;
+  for (size_t i = 0; i < Names.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == Names.size() ? " and " : ", ") + QuoteField(Names[i]);
+  return list;
+}
+
+void CheckComplete(const std::vector<std::string>& Seen) {
+  std::vector<std::string> missing;
+  for (const std::string& name : EntryNames())
+    if (std::find(Seen.begin(), Seen.end(), name) == Seen.end()) missing.push_back(name);
+  if (!missing.empty()) throw EConvertError("The effect file does not set " + QuotedList(missing) + ".");
+}
 
 void ReadEntry(const std::string& Name, const std::string& Value, TSettingsFields& F) {
   for (const TTextEntry& e : TextEntries)
@@ -105,21 +112,7 @@ void ReadEntry(const std::string& Name, const std::string& Value, TSettingsField
   else if (Name == ColorName)
     F.ColorShape = ReadColor(Value);
   else
-    throw EConvertError(Quoted(Name) + " is not a setting of an effect");
-}
-
-std::vector<std::string> SplitLines(const std::string& Text) {
-  std::vector<std::string> lines(1);
-  for (size_t i = 0; i < Text.size(); ++i) {
-    const char c = Text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += c;
-    }
-  }
-  return lines;
+    throw EConvertError(QuoteField(Name) + " is not a setting of an effect");
 }
 
 void CheckName(const std::string& Name) {
@@ -147,21 +140,21 @@ TSettingsFields ReadEffectFileText(const std::string& Text, const TSettingsField
   TSettingsFields f = Fields;
   std::vector<std::string> seen;
   int lineNo = 0;
-  for (const std::string& raw : SplitLines(Text)) {
+  ForEachTextLine(Text, [&](std::string& Raw) {
     ++lineNo;
-    const std::string line = Trim(raw);
-    if (line.empty() || line[0] == '#') continue;
+    const std::string line = Trim(Raw);
+    if (line.empty() || line[0] == '#') return;
     const size_t eq = line.find('=');
     if (eq == std::string::npos)
       throw EConvertError("Line " + std::to_string(lineNo) + " of the effect file is not a 'name = value' line: " +
-                          Quoted(line));
+                          QuoteField(line));
     const std::string name = Trim(line.substr(0, eq));
     if (std::find(seen.begin(), seen.end(), name) != seen.end())
-      throw EConvertError(Quoted(name) + " is set twice in the effect file");
+      throw EConvertError(QuoteField(name) + " is set twice in the effect file");
     ReadEntry(name, Trim(line.substr(eq + 1)), f);
     seen.push_back(name);
-  }
-  if (seen.size() != EntryCount) throw EConvertError("The effect file does not set every value of an effect");
+  });
+  CheckComplete(seen);
   ReadEffectDef(f);  // the number fields, with the very errors of Play
   return f;
 }
@@ -205,15 +198,5 @@ void SaveEffectFile(const std::string& Folder, const std::string& Name, const TS
 
 TSettingsFields LoadEffectFile(const std::string& Folder, const std::string& Name, const TSettingsFields& Fields) {
   CheckName(Name);
-  const std::string path = Folder + Name + EffectFileExt;
-  std::error_code ec;
-  // Only a regular file is opened: a pipe or a device could block or never end.
-  if (!fs::is_regular_file(path, ec)) throw EFileError("The effect file " + path + " cannot be read.");
-  std::ifstream in(path, std::ios::binary);
-  std::string text(MaxEffectFileBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad() || (!in && !in.eof())) throw EFileError("The effect file " + path + " cannot be read.");
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (text.size() > MaxEffectFileBytes) throw EFileError("The effect file " + path + " is too large to be an effect.");
-  return ReadEffectFileText(text, Fields);
+  return ReadEffectFileText(ReadFileBytes(Folder + Name + EffectFileExt, MaxEffectFileBytes), Fields);
 }

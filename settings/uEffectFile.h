@@ -20,8 +20,9 @@ inline constexpr size_t MaxEffectNameLength = 64;
 // does not read.
 std::string EffectFileText(const TSettingsFields& Fields);
 // The fields Text describes, on top of Fields (whose caption it keeps). Every name must be
-// there once; blank lines and lines starting with '#' are skipped. Throws EConvertError with
-// the user's message for a line, a name or a value that does not read.
+// there once; blank lines and lines starting with '#' are skipped, and so is a byte-order mark
+// at the start; lines may end in CR LF, LF or CR. Throws EConvertError with the user's message
+// for a line, a name or a value that does not read, naming the values a file leaves out.
 TSettingsFields ReadEffectFileText(const std::string& Text, const TSettingsFields& Fields);
 
 // Why Name cannot name a saved effect ("" when it can): it must stay a plain file name inside
@@ -34,6 +35,7 @@ std::vector<std::string> SavedEffects(const std::string& Folder);
 // Throws EConvertError for a field that does not read, EFileError for a bad name or a file
 // that cannot be written (the old file then stays as it was).
 void SaveEffectFile(const std::string& Folder, const std::string& Name, const TSettingsFields& Fields);
-// Reads effect Name from Folder on top of Fields. Throws EFileError when the name is bad or
-// the file cannot be read (or is not a small regular file), EConvertError when it does not read.
+// Reads effect Name from Folder on top of Fields, with the bounded reader of platform/uFiles.
+// Throws EFileError when the name is bad or the file cannot be read (or is not a regular file
+// of at most MaxEffectFileBytes), EConvertError when it does not read.
 TSettingsFields LoadEffectFile(const std::string& Folder, const std::string& Name, const TSettingsFields& Fields);

@@ -6,6 +6,7 @@
 
 #include "core/Support.h"
 #include "core/uTicks.h"
+#include "platform/uFiles.h"
 #include "platform/uMsgBox.h"
 #include "render/ogl_sup.h"
 #include "settings/uEffectFile.h"
@@ -22,8 +23,18 @@ std::string TrackLabel(const TTrackBar& Track) { return std::to_string(Track.Pos
 
 namespace {
 
-// A typed ',' is accepted as the decimal separator in every number field.
-double FieldFloat(const std::string& Text) { return StrToFloat(FixDecimalSeparator(Text)); }
+// Field's text, with ',' accepted as the decimal separator, read by Read; its error names the
+// field.
+template <class TRead>
+auto ReadField(const TSettingsFields& Fields, TTextField Field, TRead Read) {
+  try {
+    return Read(FixDecimalSeparator(Fields.*Field));
+  } catch (const EConvertError& e) {
+    throw EFieldError(e.what(), Field);
+  }
+}
+
+double FieldFloat(const TSettingsFields& Fields, TTextField Field) { return ReadField(Fields, Field, StrToFloat); }
 
 // Yaw is a heading (0 toward +Y, 90 toward +X), pitch an elevation; a negative magnitude
 // reverses the direction.
@@ -40,8 +51,9 @@ TVertex VelocityOf(double Yaw, double Pitch, double Magn) {
 void CheckStartSpeed(double Speed) {
   const double bound = MaxStartSpeed();
   if (Speed > bound)
-    throw EConvertError("The magnitude plus half the particle expansion must be at most " + FormatOneDecimal(bound) +
-                        ": faster particles cannot be simulated.");
+    throw EFieldError("The magnitude plus half the particle expansion must be at most " + FormatOneDecimal(bound) +
+                        ": faster particles cannot be simulated.",
+                      &TSettingsFields::VelZEdit);
 }
 
 std::string WholeNumber(double Value) {
@@ -57,11 +69,13 @@ void CheckLiveCount(const TEffDef& Def, const std::string& NumberText, size_t Ma
   if (live <= static_cast<double>(MaxLive)) return;
   const std::string bound = std::to_string(MaxLive);
   if (Def.EffType == EffExplosion)
-    throw EConvertError("An explosion of " + QuoteField(NumberText) + " particles is more than the " + bound +
-                        " particles that can be alive at once.");
-  throw EConvertError("A fountain of " + QuoteField(NumberText) + " particles per second living " +
-                      std::to_string(Def.PartLife) + " ms keeps about " + WholeNumber(live) +
-                      " particles alive, more than the " + bound + " that can be alive at once.");
+    throw EFieldError("An explosion of " + QuoteField(NumberText) + " particles is more than the " + bound +
+                          " particles that can be alive at once.",
+                      &TSettingsFields::NumberEdit);
+  throw EFieldError("A fountain of " + QuoteField(NumberText) + " particles per second living " +
+                        std::to_string(Def.PartLife) + " ms keeps about " + WholeNumber(live) +
+                        " particles alive, more than the " + bound + " that can be alive at once.",
+                    &TSettingsFields::NumberEdit);
 }
 
 }  // namespace
@@ -88,25 +102,25 @@ TEffDef ReadEffectDef(const TSettingsFields& Fields, size_t MaxLive) {
   // One field at a time, in the window's order, so that the message names the first bad one.
   TEffDef def;
   def.EffType = Fields.ExplosionRadio ? EffExplosion : EffFountain;
-  const double x = FieldFloat(Fields.PosXEdit);
-  const double y = FieldFloat(Fields.PosYEdit);
-  const double z = FieldFloat(Fields.PosZEdit);
+  const double x = FieldFloat(Fields, &TSettingsFields::PosXEdit);
+  const double y = FieldFloat(Fields, &TSettingsFields::PosYEdit);
+  const double z = FieldFloat(Fields, &TSettingsFields::PosZEdit);
   def.IniPos = MakeVertex(x, y, z);
-  const double yaw = NormalizeAngle360(FieldFloat(Fields.VelXEdit));
-  const double pitch = NormalizePitch(FieldFloat(Fields.VelYEdit));
-  const double magn = FieldFloat(Fields.VelZEdit);
+  const double yaw = NormalizeAngle360(FieldFloat(Fields, &TSettingsFields::VelXEdit));
+  const double pitch = NormalizePitch(FieldFloat(Fields, &TSettingsFields::VelYEdit));
+  const double magn = FieldFloat(Fields, &TSettingsFields::VelZEdit);
   def.IniVel = VelocityOf(yaw, pitch, magn);
   def.IniAcc = MakeVertex(0, 0, 0);
-  def.ExploExpa = FieldFloat(Fields.ExpansionEdit);
+  def.ExploExpa = FieldFloat(Fields, &TSettingsFields::ExpansionEdit);
   CheckStartSpeed(std::fabs(magn) + std::fabs(def.ExploExpa) / 2);
   def.ExploMode = Fields.HomogenRadio;
-  def.PartNumber = StrToSingle(FixDecimalSeparator(Fields.NumberEdit));
+  def.PartNumber = ReadField(Fields, &TSettingsFields::NumberEdit, StrToSingle);
   if (def.PartNumber <= 1e-8) def.PartNumber = 1;
   // A fountain's field counts particles per second; the manager emits per tick.
   if (def.EffType == EffFountain) def.PartNumber = def.PartNumber / TicksPerSecond;
-  def.PartLife = static_cast<uint16_t>(StrToInt(FixDecimalSeparator(Fields.LifeEdit)) & 0xFFFF);
+  def.PartLife = static_cast<uint16_t>(ReadField(Fields, &TSettingsFields::LifeEdit, StrToInt) & 0xFFFF);
   CheckLiveCount(def, Fields.NumberEdit, MaxLive);
-  def.PartSize = FieldFloat(Fields.SizeEdit);
+  def.PartSize = FieldFloat(Fields, &TSettingsFields::SizeEdit);
   if (def.PartSize == 0) def.PartSize = 0.1;  // a size of nothing would draw nothing
   ColorToGl(Fields.ColorShape, def.PartColor.R, def.PartColor.G, def.PartColor.B);
   def.PartColor.A = 1.0f;
@@ -151,21 +165,31 @@ void TSettingsForm::ClearBtClick() { FPost(WM_CLEAREFFECT); }
 void TSettingsForm::FieldConfirmed() {
   if (!Fields.FountainRadio || !FParticMan.EmitsFountain()) return;
   try {
-    FParticMan.ChangeEffect(ReadEffectDef(Fields));
-  } catch (const EConvertError& e) {
-    ShowMessage("Error", e.what(), TMsgIcon::Error);
+    FParticMan.ChangeEffect(ReadEffectDef(Fields, FParticMan.LiveBound()));
+  } catch (const EFieldError& e) {
+    ShowFieldError(e);
   }
 }
 
-bool TSettingsForm::SaveEffect(const std::string& Name) {
+void TSettingsForm::ShowFieldError(const EFieldError& Error) {
+  ShowMessage("Error", Error.what(), TMsgIcon::Error);
+  FocusFieldPending = Error.Field;
+}
+
+TSettingsForm::TSaveResult TSettingsForm::SaveEffect(const std::string& Name, bool Replace) {
   try {
+    // A bad name or a bad field is told rather than asking whether to replace.
+    if (!Replace && EffectNameError(Name).empty()) {
+      EffectFileText(Fields);  // throws for a bad field
+      if (FileExists(EffectsFolder + Name + EffectFileExt)) return TSaveResult::Exists;
+    }
     SaveEffectFile(EffectsFolder, Name, Fields);
   } catch (const std::runtime_error& e) {
     ShowMessage("Error", e.what(), TMsgIcon::Error);
-    return false;
+    return TSaveResult::Failed;
   }
   if (Notice) Notice("Effect saved: " + EffectsFolder + Name + EffectFileExt);
-  return true;
+  return TSaveResult::Saved;
 }
 
 bool TSettingsForm::LoadEffect(const std::string& Name) {
@@ -189,10 +213,10 @@ void TSettingsForm::PlayStop() {
     TEffDef def;
     try {
       def = ReadEffectDef(Fields, FParticMan.LiveBound());
-    } catch (const EConvertError& e) {
+    } catch (const EFieldError& e) {
       // The command is abandoned as a whole: nothing starts and the focus stays here, on
       // the field the user has to correct.
-      ShowMessage("Error", e.what(), TMsgIcon::Error);
+      ShowFieldError(e);
       return;
     }
     FOutOfMemoryShown = false;

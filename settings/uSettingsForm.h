@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Support.h"
 #include "physics/cPartics.h"
 #include "platform/uMessages.h"
 
@@ -52,6 +53,16 @@ struct TSettingsFields {
   bool operator==(const TSettingsFields&) const = default;
 };
 
+// One of the edit fields.
+using TTextField = std::string TSettingsFields::*;
+
+// A field that does not read: what() is the user's message, Field the field to correct.
+class EFieldError : public EConvertError {
+ public:
+  EFieldError(const std::string& Message, TTextField Wrong) : EConvertError(Message), Field(Wrong) {}
+  TTextField Field;
+};
+
 inline constexpr const char* CaptionPlay = "Play";
 inline constexpr const char* CaptionStop = "Stop";
 inline constexpr const char* CaptionWait = "wait...";
@@ -67,10 +78,11 @@ std::string TrackLabel(const TTrackBar& Track);
 // integrator to stay finite at the current tick interval, rounded down to a tenth.
 double MaxStartSpeed();
 
-// The effect the fields describe. Throws EConvertError (core/Support.h) with the user's
-// message when a field is not a number (a whole number for the life), when the particles
-// would start faster than MaxStartSpeed, or when the effect would keep more than MaxLive
-// particles alive at once; fields are read in the window's order and the first bad one wins.
+// The effect the fields describe. Throws EFieldError with the user's message when a field is
+// not a number (a whole number for the life), when the particles would start faster than
+// MaxStartSpeed (the magnitude is named), or when the effect would keep more than MaxLive
+// particles alive at once (the count is named); fields are read in the window's order and the
+// first bad one wins.
 TEffDef ReadEffectDef(const TSettingsFields& Fields, size_t MaxLive = MaxParticleCap);
 
 // Posted to the settings window when particles of an effect could not be stored.
@@ -96,16 +108,23 @@ class TSettingsForm {
   // the caption returns to "Play" with the completion message of an effect that ended.
   void ClearBtClick();
   // A field was changed and confirmed (Enter, a track bar, the colour chooser): while a
-  // fountain runs, the particles born from now on follow the fields, read as Play reads them
-  // (a bad field shows its error and the fountain goes on as it was).
+  // fountain runs, the particles born from now on follow the fields, read as Play reads them,
+  // within the same live-particle bound (a bad field shows its error and the fountain goes on
+  // as it was).
   void FieldConfirmed();
+  // The field whose error was shown last, for the window to give it the keyboard with its
+  // text selected once the message is closed; the window clears it.
+  TTextField FocusFieldPending = nullptr;
 
-  // Saved effects, in EffectsFolder (ending in '/'). Save writes the fields under Name, Load
-  // replaces the fields with effect Name's (and confirms them, as above); a failure shows
-  // its error, changes nothing and returns false. Success is told through Notice.
+  // Saved effects, in EffectsFolder (ending in '/'). Save writes the fields under Name; over
+  // an effect saved before only with Replace, else it changes nothing, shows nothing and
+  // answers Exists, for the window to ask. Load replaces the fields with effect Name's (and
+  // confirms them, as above). A failure shows its error and changes nothing (Failed, false);
+  // success is told through Notice.
   std::string EffectsFolder;
   std::function<void(const std::string& Text)> Notice;
-  bool SaveEffect(const std::string& Name);
+  enum class TSaveResult { Saved, Exists, Failed };
+  TSaveResult SaveEffect(const std::string& Name, bool Replace);
   bool LoadEffect(const std::string& Name);
   std::vector<std::string> SavedEffectNames() const;
   // Tag 1..10: fills the fields with that preset and plays it; while an effect runs it only
@@ -115,6 +134,7 @@ class TSettingsForm {
 
  private:
   void PlayStop();
+  void ShowFieldError(const EFieldError& Error);
   void EffOutOfMemory();
   void CheckRadio(bool& Unchecked, bool& Checked);
 

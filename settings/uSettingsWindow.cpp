@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "core/Support.h"
 
 #include "platform/uUrl.h"
 #include "render/ogl_sup.h"
@@ -18,6 +21,7 @@ constexpr const char* DemoVideoUrlCode = "X42LS4bdvGjhrt3AStnhvKjGCGz";
 constexpr const char* ColorDialogId = "Particle color";
 constexpr const char* SaveDialogId = "Save effect";
 constexpr const char* LoadDialogId = "Load effect";
+constexpr const char* ReplaceDialogId = "Replace effect";
 constexpr float EditWidth = 50;
 constexpr int OverMainTop = 40;
 constexpr float SettingsFontSize = 12;
@@ -35,22 +39,35 @@ void RightLabel(float Right, float Y, const std::string& Text) {
   ImGui::TextUnformatted(Text.c_str());
 }
 
+// The hovered item's hint, wrapped to the window's width and put above the item (below it
+// where there is no room above), so that it covers neither the window's edge nor the next
+// row's labels.
 void Hint(const char* Text) {
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", Text);
+  if (!ImGui::IsItemHovered()) return;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const float wrap = std::min(ImGui::CalcTextSize(Text).x, display.x - 2 * style.WindowPadding.x - 2);
+  const ImVec2 text = ImGui::CalcTextSize(Text, nullptr, false, wrap);
+  const ImVec2 size(text.x + 2 * style.WindowPadding.x, text.y + 2 * style.WindowPadding.y);
+  const ImVec2 item = ImGui::GetItemRectMin(), itemEnd = ImGui::GetItemRectMax();
+  const float x = std::clamp(item.x, 0.0f, std::max(display.x - size.x, 0.0f));
+  const float y = item.y - size.y - 2 >= 0 ? item.y - size.y - 2 : itemEnd.y + 2;
+  ImGui::SetNextWindowPos(ImVec2(x, y));
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
+  ImGui::TextUnformatted(Text);
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
 }
+
+bool KeyPressed(ImGuiKey Key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(Key), false); }
+
+constexpr ImGuiWindowFlags DialogFlags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove;
 
 void HandCursorOnHover() {
   if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 }
 
-// True when the user confirms the text with Enter.
-bool Edit(float X, float Y, const char* Id, std::string& Text, const char* Placeholder, const char* HintText) {
-  At(X, Y);
-  ImGui::SetNextItemWidth(EditWidth);
-  const bool entered = ImGui::InputTextWithHint(Id, Placeholder, &Text, ImGuiInputTextFlags_EnterReturnsTrue);
-  if (HintText) Hint(HintText);
-  return entered;
-}
 
 ImU32 ImColorOf(uint32_t Color) {
   float r, g, b;
@@ -147,6 +164,33 @@ void TSettingsWindow::Draw() {
   ImGui::PopStyleVar();
 }
 
+void TSettingsWindow::FocusNextItem() {
+  ImGui::SetKeyboardFocusHere();
+  FKeysHeld = 2;  // the item is made active in the next frame, and takes typing in the one after
+}
+
+int TSettingsWindow::TakeKeysHeld() { return std::exchange(FKeysHeld, 0); }
+
+// True when the user confirms the text with Enter. The field the form named in its last
+// error takes the keyboard, its text selected.
+bool TSettingsWindow::Edit(float X, float Y, const char* Id, TTextField Field, const char* Placeholder,
+                           const char* HintText) {
+  At(X, Y);
+  ImGui::SetNextItemWidth(EditWidth);
+  if (FForm.FocusFieldPending == Field) {
+    FocusNextItem();
+    FForm.FocusFieldPending = nullptr;
+    FFocusing = Field;
+  }
+  // A field keeps its caret where the user last left it, unless told to select it all.
+  const ImGuiInputTextFlags flags =
+      ImGuiInputTextFlags_EnterReturnsTrue | (FFocusing == Field ? ImGuiInputTextFlags_AutoSelectAll : 0);
+  const bool entered = ImGui::InputTextWithHint(Id, Placeholder, &(FForm.Fields.*Field), flags);
+  if (FFocusing == Field && ImGui::IsItemActive()) FFocusing = nullptr;
+  if (HintText) Hint(HintText);
+  return entered;
+}
+
 void TSettingsWindow::DrawEffectType() {
   TSettingsFields& f = FForm.Fields;
   Label(8, 6, "Type of effect");
@@ -155,15 +199,15 @@ void TSettingsWindow::DrawEffectType() {
 }
 
 void TSettingsWindow::DrawPositionAndVelocity() {
-  TSettingsFields& f = FForm.Fields;
+  using F = TSettingsFields;
   Label(8, 51, "Initial position (X, Y, Z)");
-  bool entered = Edit(19, 70, "##PosXEdit", f.PosXEdit, "X", "X");
-  entered |= Edit(75, 70, "##PosYEdit", f.PosYEdit, "Y", "Y");
-  entered |= Edit(131, 70, "##PosZEdit", f.PosZEdit, "Z", "Z");
+  bool entered = Edit(19, 70, "##PosXEdit", &F::PosXEdit, "X", "X");
+  entered |= Edit(75, 70, "##PosYEdit", &F::PosYEdit, "Y", "Y");
+  entered |= Edit(131, 70, "##PosZEdit", &F::PosZEdit, "Z", "Z");
   Label(8, 97, "Initial direction (Yaw, Pitch) and magn.");
-  entered |= Edit(19, 116, "##VelXEdit", f.VelXEdit, "Yaw", "Horizontal rotation (Yaw) (0 to 360)");
-  entered |= Edit(75, 116, "##VelYEdit", f.VelYEdit, "Pitch", "Vertical inclination (Pitch) (-90 to 90)");
-  entered |= Edit(131, 116, "##VelZEdit", f.VelZEdit, "", "Magnitude (0 to 10)");
+  entered |= Edit(19, 116, "##VelXEdit", &F::VelXEdit, "Yaw", "Horizontal rotation (Yaw) (0 to 360)");
+  entered |= Edit(75, 116, "##VelYEdit", &F::VelYEdit, "Pitch", "Vertical inclination (Pitch) (-90 to 90)");
+  entered |= Edit(131, 116, "##VelZEdit", &F::VelZEdit, "", "Magnitude (0 to 10)");
   if (entered) FForm.FieldConfirmed();
 }
 
@@ -174,12 +218,13 @@ void TSettingsWindow::DrawExpansion() {
   if (Radio(93, 163, "Homogeneous", f.HomogenRadio, f.RandomRadio)) FForm.RadioClick();
   Label(8, 188, "Particle expansion");
   Label(110, 188, "Particles per sec.");
-  bool entered = Edit(30, 207, "##ExpansionEdit", f.ExpansionEdit, "", nullptr);
-  entered |= Edit(121, 207, "##NumberEdit", f.NumberEdit, "", nullptr);
+  using F = TSettingsFields;
+  bool entered = Edit(30, 207, "##ExpansionEdit", &F::ExpansionEdit, "", nullptr);
+  entered |= Edit(121, 207, "##NumberEdit", &F::NumberEdit, "", nullptr);
   Label(8, 234, "Particle life [ms]");
   Label(110, 234, "Particle size");
-  entered |= Edit(30, 253, "##LifeEdit", f.LifeEdit, "[ms]", nullptr);
-  entered |= Edit(121, 253, "##SizeEdit", f.SizeEdit, "", nullptr);
+  entered |= Edit(30, 253, "##LifeEdit", &F::LifeEdit, "[ms]", nullptr);
+  entered |= Edit(121, 253, "##SizeEdit", &F::SizeEdit, "", nullptr);
   if (entered) FForm.FieldConfirmed();
 }
 
@@ -216,8 +261,7 @@ void TSettingsWindow::DrawColor() {
 void TSettingsWindow::DrawColorDialog() {
   ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(SettingsClientWidth, 0), ImGuiCond_Appearing);
-  if (!ImGui::BeginPopupModal(ColorDialogId, nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove))
-    return;
+  if (!ImGui::BeginPopupModal(ColorDialogId, nullptr, DialogFlags)) return;
   ImGui::SetNextItemWidth(SettingsClientWidth - 20);
   ImGui::ColorPicker3("##ColorDialog", FDialogColor, ImGuiColorEditFlags_NoSidePreview);
   if (ImGui::Button("OK", ImVec2(80, 22))) {
@@ -226,7 +270,7 @@ void TSettingsWindow::DrawColorDialog() {
     FForm.FieldConfirmed();
   }
   ImGui::SameLine();
-  if (ImGui::Button("Cancel", ImVec2(80, 22))) ImGui::CloseCurrentPopup();
+  if (ImGui::Button("Cancel", ImVec2(80, 22)) || KeyPressed(ImGuiKey_Escape)) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
 }
 
@@ -268,7 +312,8 @@ void TSettingsWindow::DrawSpecialDemo() {
 }
 
 void TSettingsWindow::DemoBtClick() {
-  if (!OpenUrl(DemoVideoUrl()) && FForm.Notice) FForm.Notice("The web page could not be opened: no browser answered");
+  if (!OpenUrl(DemoVideoUrl()) && FForm.Notice)
+    FForm.Notice("The web page could not be opened: no program to open it (xdg-open) was found");
 }
 
 // The row under the special demonstration: Clear, and the saved effects' two dialogs.
@@ -294,15 +339,18 @@ void TSettingsWindow::DrawEffectFiles() {
   DrawLoadDialog();
 }
 
-// A name typed (or an existing one picked, to replace it), then Save or Enter.
+// A name typed (or an existing one picked), then Save or Enter; an effect of that name is
+// replaced only once the user says so. The name of the last save comes back selected, so
+// that typing replaces it.
 void TSettingsWindow::DrawSaveDialog() {
   ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(SettingsClientWidth, 0), ImGuiCond_Appearing);
-  if (!ImGui::BeginPopupModal(SaveDialogId, nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove)) return;
+  if (!ImGui::BeginPopupModal(SaveDialogId, nullptr, DialogFlags)) return;
   ImGui::TextUnformatted("Name of the effect:");
   ImGui::SetNextItemWidth(SettingsClientWidth - 16);
-  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-  bool save = ImGui::InputText("##EffectName", &FSaveName, ImGuiInputTextFlags_EnterReturnsTrue);
+  if (ImGui::IsWindowAppearing() || std::exchange(FFocusName, false)) FocusNextItem();
+  bool save = ImGui::InputText("##EffectName", &FSaveName,
+                               ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
   if (ImGui::BeginListBox("##SavedForSave", ImVec2(SettingsClientWidth - 16, 120))) {
     for (const std::string& name : FSavedNames)
       if (ImGui::Selectable(name.c_str(), name == FSaveName)) FSaveName = name;
@@ -310,16 +358,50 @@ void TSettingsWindow::DrawSaveDialog() {
   }
   save |= ImGui::Button("Save", ImVec2(80, 22));
   ImGui::SameLine();
-  if (ImGui::Button("Cancel", ImVec2(80, 22))) ImGui::CloseCurrentPopup();
-  if (save && FForm.SaveEffect(FSaveName)) ImGui::CloseCurrentPopup();
+  const bool asking = ImGui::IsPopupOpen(ReplaceDialogId);
+  bool close = ImGui::Button("Cancel", ImVec2(80, 22)) || (!asking && KeyPressed(ImGuiKey_Escape));
+  if (save) {
+    switch (FForm.SaveEffect(FSaveName, false)) {
+      case TSettingsForm::TSaveResult::Saved: close = true; break;
+      case TSettingsForm::TSaveResult::Exists: ImGui::OpenPopup(ReplaceDialogId); break;
+      case TSettingsForm::TSaveResult::Failed: break;
+    }
+  }
+  close |= DrawReplaceQuestion();
+  if (close) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
+}
+
+// Whether to replace the saved effect named in the save dialog: Replace or Enter, Cancel or
+// Escape. True once it has been replaced.
+bool TSettingsWindow::DrawReplaceQuestion() {
+  ImGui::SetNextWindowPos(ImVec2(0, 40), ImGuiCond_Appearing);
+  ImGui::SetNextWindowSize(ImVec2(SettingsClientWidth, 0), ImGuiCond_Appearing);
+  if (!ImGui::BeginPopupModal(ReplaceDialogId, nullptr, DialogFlags)) return false;
+  ImGui::PushTextWrapPos(SettingsClientWidth - 8);
+  ImGui::TextUnformatted(("An effect named " + QuoteField(FSaveName) + " exists already. Replace it?").c_str());
+  ImGui::PopTextWrapPos();
+  // The Enter that asked the question is not its answer.
+  const bool keys = !ImGui::IsWindowAppearing();
+  const bool replace = ImGui::Button("Replace", ImVec2(80, 22)) || (keys && KeyPressed(ImGuiKey_Enter));
+  ImGui::SameLine();
+  bool close = ImGui::Button("Cancel", ImVec2(80, 22)) || (keys && KeyPressed(ImGuiKey_Escape));
+  bool replaced = false;
+  if (replace) {
+    replaced = FForm.SaveEffect(FSaveName, true) == TSettingsForm::TSaveResult::Saved;
+    close = true;
+  }
+  FFocusName = close && !replaced;  // another name, then
+  if (close) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+  return replaced;
 }
 
 // The saved effects to pick from; a double click or Load takes the one picked.
 void TSettingsWindow::DrawLoadDialog() {
   ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(SettingsClientWidth, 0), ImGuiCond_Appearing);
-  if (!ImGui::BeginPopupModal(LoadDialogId, nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove)) return;
+  if (!ImGui::BeginPopupModal(LoadDialogId, nullptr, DialogFlags)) return;
   bool load = false;
   if (FSavedNames.empty()) ImGui::TextUnformatted("No effect has been saved yet.");
   if (ImGui::BeginListBox("##SavedForLoad", ImVec2(SettingsClientWidth - 16, 160))) {
@@ -333,7 +415,7 @@ void TSettingsWindow::DrawLoadDialog() {
   }
   load |= ImGui::Button("Load", ImVec2(80, 22));
   ImGui::SameLine();
-  if (ImGui::Button("Cancel", ImVec2(80, 22))) ImGui::CloseCurrentPopup();
+  if (ImGui::Button("Cancel", ImVec2(80, 22)) || KeyPressed(ImGuiKey_Escape)) ImGui::CloseCurrentPopup();
   if (load && FLoadChoice >= 0 && FForm.LoadEffect(FSavedNames[FLoadChoice])) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
 }

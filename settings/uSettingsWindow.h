@@ -34,8 +34,14 @@ class TSettingsWindow {
   explicit TSettingsWindow(TSettingsForm& Form) : FForm(Form) {}
   // One frame of the window, between ImGui::NewFrame and ImGui::Render of its context.
   void Draw();
+  // Frames for which the window's keys should wait after the last Draw, because it moved the
+  // keyboard focus (to a dialog's field, to a field to correct) and a field takes typing only
+  // from the second frame after the one that asks; 0 when it did not. Reading it clears it.
+  int TakeKeysHeld();
 
  private:
+  void FocusNextItem();
+  bool Edit(float X, float Y, const char* Id, TTextField Field, const char* Placeholder, const char* HintText);
   void DrawEffectType();
   void DrawPositionAndVelocity();
   void DrawExpansion();
@@ -47,6 +53,7 @@ class TSettingsWindow {
   void DemoBtClick();
   void DrawEffectFiles();
   void DrawSaveDialog();
+  bool DrawReplaceQuestion();
   void DrawLoadDialog();
 
   TSettingsForm& FForm;
@@ -54,4 +61,7 @@ class TSettingsWindow {
   std::vector<std::string> FSavedNames;  // read when a dialog of the saved effects opens
   std::string FSaveName;                 // the save dialog's name field
   int FLoadChoice = -1;                  // the load dialog's pick, -1 for none
+  int FKeysHeld = 0;
+  TTextField FFocusing = nullptr;  // an edit field given the keyboard, until it has it
+  bool FFocusName = false;         // the save dialog's name field is to take the keyboard
 };

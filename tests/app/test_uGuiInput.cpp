@@ -7,56 +7,21 @@
 #include <vector>
 
 #include "app/uGuiInput.h"
+#include "tests/app/GuiHarness.h"
 
 namespace {
-SDL_Event Key(bool Down, SDL_Scancode Code, uint16_t Mod = KMOD_NONE) {
-  SDL_Event e{};
-  e.type = Down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.keysym.scancode = Code;
-  e.key.keysym.mod = Mod;
-  return e;
-}
-SDL_Event Text(const char* Chars) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  std::strncpy(e.text.text, Chars, sizeof(e.text.text) - 1);
-  return e;
-}
-SDL_Event Button(bool Down, int X, int Y) {
-  SDL_Event e{};
-  e.type = Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.x = X;
-  e.button.y = Y;
-  return e;
-}
-// A key typed as a keyboard sends it: down, the character, up.
-std::vector<SDL_Event> Typed(SDL_Scancode Code, const char* Chars) {
-  return {Key(true, Code), Text(Chars), Key(false, Code)};
-}
-
-// An ImGui context with one edit field and one button, run frame by frame with no window;
+// An ImGui context with two edit fields and one button, run frame by frame with no window;
 // all the events of a test arrive before the first frame, as they do when frames are slow.
+// The first field, confirmed with Enter, is the one typed into; the second is there to be
+// clicked.
 struct GuiFixture : testing::Test {
   ImGuiContext* Gui = nullptr;
   TGuiInputQueue Queue;
-  std::string Field;
+  std::string Field, Other;
+  std::vector<std::string> Entered;  // the first field's text at each Enter
   int Clicks = 0;
 
-  void SetUp() override {
-    Gui = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(200, 200);
-    io.DeltaTime = 0.25f;  // slow frames
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = -1;
-    io.KeyMap[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
-    io.KeyMap[ImGuiKey_A] = SDL_SCANCODE_A;
-    io.KeyMap[ImGuiKey_End] = SDL_SCANCODE_END;
-  }
+  void SetUp() override { Gui = HeadlessGui(200, 200); }
   void TearDown() override { ImGui::DestroyContext(Gui); }
 
   void Push(const std::vector<SDL_Event>& Events) {
@@ -79,7 +44,11 @@ struct GuiFixture : testing::Test {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoDecoration);
     if (Focus) ImGui::SetKeyboardFocusHere();
-    ImGui::InputText("##edit", &Field);
+    ImGui::SetNextItemWidth(100);
+    if (ImGui::InputText("##edit", &Field, ImGuiInputTextFlags_EnterReturnsTrue)) Entered.push_back(Field);
+    ImGui::SetCursorPos(ImVec2(10, 50));
+    ImGui::SetNextItemWidth(100);
+    ImGui::InputText("##other", &Other);
     ImGui::SetCursorPos(ImVec2(10, 100));
     if (ImGui::Button("b", ImVec2(50, 50))) ++Clicks;
     ImGui::End();
@@ -153,4 +122,29 @@ TEST_F(GuiInput, OtherEventsAreNotTaken) {
   exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
   EXPECT_FALSE(Queue.Push(exposed));
   EXPECT_TRUE(Queue.Empty());
+}
+
+// The last character typed and what ends the edit (a click elsewhere, Enter) often come in
+// one frame when frames are slow: the character must reach the field first.
+TEST_F(GuiInput, TheLastCharacterBeforeAClickOrEnterIsKept) {
+  const std::vector<SDL_Event> clickOther = {Button(true, 30, 55), Button(false, 30, 55)};
+  const std::vector<SDL_Event> clickButton = {Button(true, 30, 120), Button(false, 30, 120)};
+  const std::vector<SDL_Event> enter = {Key(true, SDL_SCANCODE_RETURN), Key(false, SDL_SCANCODE_RETURN)};
+  struct TCase {
+    const char* What;
+    std::vector<SDL_Event> Ending;
+    bool Confirmed;
+  };
+  for (const TCase& c : {TCase{"click on another field", clickOther, false}, {"click on a button", clickButton, false},
+                         {"Enter", enter, true}}) {
+    SCOPED_TRACE(c.What);
+    TearDown(), SetUp();
+    Start("");
+    for (auto [code, ch] : {std::pair{SDL_SCANCODE_4, "4"}, {SDL_SCANCODE_3, "3"}, {SDL_SCANCODE_2, "2"}, {SDL_SCANCODE_1, "1"}})
+      Push(Typed(code, ch));
+    Push(c.Ending);
+    RunFrames();
+    EXPECT_EQ(Field, "4321");
+    EXPECT_EQ(Entered, c.Confirmed ? std::vector<std::string>{"4321"} : std::vector<std::string>{});
+  }
 }

@@ -182,6 +182,27 @@ TEST(Conversion, MessagesQuoteABoundedWholeField) {
   }
 }
 
+// Messages are broken at blanks into lines that fit; characters, not bytes, are counted.
+TEST(Text, WrapText) {
+  const std::string e = "\xC3\xA9";  // a two-byte character
+  struct {
+    std::string Text;
+    size_t Columns;
+    std::string Wrapped;
+  } cases[] = {
+      {"", 10, ""},
+      {"short text", 10, "short text"},
+      {"one two three four", 9, "one two\nthree\nfour"},
+      {"one two three four", 7, "one two\nthree\nfour"},
+      {"first\nsecond line", 6, "first\nsecond\nline"},
+      {"abcdefgh", 3, "abc\ndef\ngh"},     // a word longer than a line
+      {"ab abcdefgh", 3, "ab\nabc\ndef\ngh"},
+      {e + e + e + " " + e + e + e, 3, e + e + e + "\n" + e + e + e},
+      {e + e + e + e, 3, e + e + e + "\n" + e},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WrapText(c.Text, c.Columns), c.Wrapped) << c.Text;
+}
+
 TEST(Conversion, WholeNumbers) {
   EXPECT_EQ(StrToInt(" 70000 "), 70000);
   EXPECT_EQ(StrToInt("-5"), -5);

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/uUrl.h"
 
@@ -33,4 +40,29 @@ TEST(TextCode, RejectsWhatNoEncoderMade) {
       "EsP",           // its last character has stray low bits
   };
   for (const std::string& code : bad) EXPECT_FALSE(DecodeText(code).has_value()) << code;
+}
+
+// The opener is looked for on the PATH: with none there, nothing claims success; with one, it
+// is given the address.
+TEST(OpenUrl, NeedsAnOpenerOnThePath) {
+  const std::string folder = ::testing::TempDir() + "sparkfall_opener_" + std::to_string(getpid());
+  const std::string opened = folder + "/opened";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const char* saved = std::getenv("PATH");
+  const std::string oldPath = saved ? saved : "";
+  setenv("PATH", folder.c_str(), 1);
+  EXPECT_FALSE(OpenUrl("https://example.org/a"));
+  std::ofstream(folder + "/xdg-open") << "#!/bin/sh\necho \"$1\" > " << opened << ".part && mv " << opened << ".part "
+                                      << opened << "\n";
+  EXPECT_FALSE(OpenUrl("https://example.org/b"));  // not executable
+  std::filesystem::permissions(folder + "/xdg-open", std::filesystem::perms::owner_all);
+  setenv("PATH", (folder + ":/bin").c_str(), 1);
+  EXPECT_TRUE(OpenUrl("https://example.org/c"));
+  setenv("PATH", oldPath.c_str(), 1);
+  std::string line;
+  for (int i = 0; i < 500 && !std::filesystem::exists(opened); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::getline(std::ifstream(opened), line);
+  EXPECT_EQ(line, "https://example.org/c");
+  std::filesystem::remove_all(folder);
 }

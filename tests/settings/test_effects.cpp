@@ -10,12 +10,19 @@
 #include <thread>
 
 #include "core/Support.h"
+#include "platform/uFiles.h"
 #include "settings/uEffectFile.h"
 #include "tests/settings/FormHarness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Repeat(const std::string& S, int N) {
+  std::string r;
+  for (int i = 0; i < N; ++i) r += S;
+  return r;
+}
 
 size_t Stored(cParticMan& P) {
   std::lock_guard lock(P.FCriticalSection1);
@@ -191,6 +198,50 @@ TEST(LiveEdit, OnlyNewbornsFollowTheFields) {
   EXPECT_EQ(h.Form.Fields.StartBtCaption, "Stop");
 }
 
+// A live edit is held to the live-particle bound as Play is, with Play's message, and the
+// field to correct is the count.
+TEST(LiveEdit, TheLiveBoundHoldsAsForPlay) {
+  TFormHarness h(2000);
+  h.Form.Fields = Fountain();  // 500 a second living 2 s: 1000 alive
+  h.Form.StartBtClick();
+  h.Pump();
+  h.Tick();
+  const size_t before = Stored(h.ParticMan);
+  h.Form.Fields.NumberEdit = "5000";  // 10000 alive
+  std::string playMessage;
+  try {
+    ReadEffectDef(h.Form.Fields, h.ParticMan.LiveBound());
+  } catch (const EConvertError& e) {
+    playMessage = e.what();
+  }
+  ASSERT_NE(playMessage, "");
+  h.Form.FieldConfirmed();
+  ASSERT_EQ(h.Shown.size(), 1u);
+  EXPECT_EQ(h.Shown[0].Text, playMessage);
+  EXPECT_EQ(h.Form.FocusFieldPending, &TSettingsFields::NumberEdit);
+  h.Tick();
+  EXPECT_EQ(Stored(h.ParticMan), before + 5);  // still 500 a second
+}
+
+// An effect is drawn at one size: a size confirmed while a fountain runs shows at once on
+// every particle, the older ones too.
+TEST(LiveEdit, ASizeEditShowsAtOnce) {
+  TFormHarness h;
+  h.ParticMan.MaxParSize = 10;
+  h.Form.Fields = Fountain();
+  h.Form.StartBtClick();
+  h.Pump();
+  for (int i = 0; i < 3; ++i) h.Tick();
+  ASSERT_TRUE(h.ParticMan.CopyForDrawing());
+  EXPECT_EQ(h.ParticMan.DrawnSize(), 10.0f);
+  h.Form.Fields.SizeEdit = "3";
+  h.Form.FieldConfirmed();
+  h.Tick();
+  ASSERT_TRUE(h.ParticMan.CopyForDrawing());
+  EXPECT_EQ(h.ParticMan.DrawnSize(), 30.0f);
+  EXPECT_EQ(h.ParticMan.DrawnCount(), 20u);  // the 15 older ones are drawn with the 5 newborns
+}
+
 // Outside a running fountain a confirmed field waits for Play: nothing changes, nothing shows.
 TEST(LiveEdit, NothingWhileNoFountainEmits) {
   TFormHarness h;
@@ -293,11 +344,20 @@ TEST(EffectFile, BadFilesShowTheirErrorAndChangeNothing) {
       {"no equals", good + "life 4000\n", "Line 16 of the effect file is not a 'name = value' line: 'life 4000'"},
       {"unknown name", good + "speed = 3\n", "'speed' is not a setting of an effect"},
       {"twice", good + "life = 10\n", "'life' is set twice in the effect file"},
-      {"missing", good.substr(0, good.find("color")), "The effect file does not set every value of an effect"},
-      {"empty", "", "The effect file does not set every value of an effect"},
+      {"missing", good.substr(0, good.find("color")), "The effect file does not set 'color'."},
+      {"two missing", good.substr(good.find("position_x"), good.find("color") - good.find("position_x")),
+       "The effect file does not set 'type' and 'color'."},
+      {"only a comment", "# nothing\n",
+       "The effect file does not set 'type', 'position_x', 'position_y', 'position_z', 'yaw', 'pitch', 'magnitude', "
+       "'expansion_mode', 'expansion', 'number', 'life', 'size', 'bounce', 'grip' and 'color'."},
       {"junk", "\x89PNG\r\n\x1a\n", "Line 1 of the effect file is not a 'name = value' line: '\x89PNG'"},
+      // A NUL byte is shown, not taken for the end of the message.
+      {"NUL", good + std::string("li\0fe 4000\n", 11), "Line 16 of the effect file is not a 'name = value' line: 'li?fe 4000'"},
+      // A long name is cut between characters, never inside one.
+      {"long name", good + "a" + Repeat("\u00e9", 40) + " = 1\n", "'a" + Repeat("\u00e9", 29) + "...' is not a setting of an effect"},
       {"too large", good + std::string(MaxEffectFileBytes, '#'),
-       "The effect file " + folder.Path + "bad.txt is too large to be an effect."},
+       "Cannot read file \"" + folder.Path + "bad.txt\": it is larger than " + std::to_string(MaxEffectFileBytes) +
+           " bytes"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -327,8 +387,8 @@ TEST(EffectFile, UnreadableFilesAndBadNames) {
   fs::create_directories(folder.Path + "folder.txt");  // not a file
   EXPECT_FALSE(h.Form.LoadEffect("folder"));
   ASSERT_EQ(h.Shown.size(), 2u);
-  EXPECT_EQ(h.Shown[0].Text, "The effect file " + folder.Path + "missing.txt cannot be read.");
-  EXPECT_EQ(h.Shown[1].Text, "The effect file " + folder.Path + "folder.txt cannot be read.");
+  EXPECT_EQ(h.Shown[0].Text, "Cannot open file \"" + folder.Path + "missing.txt\": No such file or directory");
+  EXPECT_EQ(h.Shown[1].Text, "Cannot read file \"" + folder.Path + "folder.txt\": Is a directory");
 
   // Names stay plain names inside the folder, for saving and for loading.
   const std::string outside = ::testing::TempDir() + "sparkfall_outside_" + std::to_string(getpid());
@@ -339,7 +399,7 @@ TEST(EffectFile, UnreadableFilesAndBadNames) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(EffectNameError(name).empty());
     h.Shown.clear();
-    EXPECT_FALSE(h.Form.SaveEffect(name));
+    EXPECT_EQ(h.Form.SaveEffect(name, true), TSettingsForm::TSaveResult::Failed);
     EXPECT_FALSE(h.Form.LoadEffect(name));
     ASSERT_EQ(h.Shown.size(), 2u);
     EXPECT_EQ(h.Shown[0].Text, EffectNameError(name));
@@ -347,6 +407,20 @@ TEST(EffectFile, UnreadableFilesAndBadNames) {
   EXPECT_FALSE(fs::exists(outside + EffectFileExt));
   EXPECT_EQ(h.Form.Fields, before);
   for (const char* name : {"My fountain 2", "a..b", "Über-effect_(1)", "x.y"}) EXPECT_EQ(EffectNameError(name), "") << name;
+}
+
+// A file saved by an editor of another system: a byte-order mark, CR LF line ends, blanks.
+TEST(EffectFile, AFileFromAnotherSystemLoads) {
+  TEffectsFolder folder;
+  TSettingsFields fields = Fountain();
+  fields.SizeEdit = "2.5";
+  std::string text = "\xEF\xBB\xBF";
+  for (char c : EffectFileText(fields)) text += c == '\n' ? std::string(" \t\r\n") : std::string(1, c);
+  folder.Write("windows", text);
+  TFormHarness h;
+  h.Form.EffectsFolder = folder.Path;
+  ASSERT_TRUE(h.Form.LoadEffect("windows")) << (h.Shown.empty() ? "" : h.Shown[0].Text);
+  EXPECT_EQ(h.Form.Fields, fields);
 }
 
 // Save creates the folder, lists what it saved, refuses fields Play would refuse, and keeps an
@@ -359,14 +433,15 @@ TEST(EffectFile, SaveThenLoadThroughTheForm) {
   h.Form.Notice = [&](const std::string& T) { notices.push_back(T); };
   h.Form.Fields.PosXEdit = "1,5";
   h.Form.Fields.GripTrack.SetPosition(66);
-  ASSERT_TRUE(h.Form.SaveEffect("b"));
+  ASSERT_EQ(h.Form.SaveEffect("b", false), TSettingsForm::TSaveResult::Saved);
   h.Form.Fields.PosXEdit = "2";
-  ASSERT_TRUE(h.Form.SaveEffect("a"));
+  ASSERT_EQ(h.Form.SaveEffect("a", false), TSettingsForm::TSaveResult::Saved);
   std::ofstream(folder.Path + "not an effect.png") << "x";
   EXPECT_EQ(h.Form.SavedEffectNames(), (std::vector<std::string>{"a", "b"}));
 
   h.Form.Fields.LifeEdit = "oops";
-  EXPECT_FALSE(h.Form.SaveEffect("b"));  // Play's error, and b stays as it was
+  // Play's error rather than the question of replacing, and b stays as it was.
+  EXPECT_EQ(h.Form.SaveEffect("b", false), TSettingsForm::TSaveResult::Failed);
   ASSERT_EQ(h.Shown.size(), 1u);
   EXPECT_EQ(h.Shown[0].Text, "'oops' is not a valid integer value");
 
@@ -379,6 +454,25 @@ TEST(EffectFile, SaveThenLoadThroughTheForm) {
                                                "Effect saved: " + folder.Path + "a.txt", "Effect loaded: b"}));
 }
 
+// An effect saved before is replaced only when the user has said so.
+TEST(EffectFile, SavingOverAnEffectAsksFirst) {
+  TEffectsFolder folder;
+  TFormHarness h;
+  h.Form.EffectsFolder = folder.Path;
+  std::vector<std::string> notices;
+  h.Form.Notice = [&](const std::string& T) { notices.push_back(T); };
+  ASSERT_EQ(h.Form.SaveEffect("mine", false), TSettingsForm::TSaveResult::Saved);
+  const std::string first = EffectFileText(h.Form.Fields);
+  h.Form.Fields.PosXEdit = "-5";
+  EXPECT_EQ(h.Form.SaveEffect("mine", false), TSettingsForm::TSaveResult::Exists);
+  EXPECT_EQ(ReadFileBytes(folder.Path + "mine.txt", MaxEffectFileBytes), first);
+  EXPECT_TRUE(h.Shown.empty());
+  EXPECT_EQ(notices.size(), 1u);
+  EXPECT_EQ(h.Form.SaveEffect("mine", true), TSettingsForm::TSaveResult::Saved);
+  EXPECT_EQ(ReadFileBytes(folder.Path + "mine.txt", MaxEffectFileBytes), EffectFileText(h.Form.Fields));
+  EXPECT_EQ(notices.size(), 2u);
+}
+
 // Loading while a fountain runs is a confirmed edit: the newborns follow the loaded effect.
 TEST(EffectFile, LoadingIntoARunningFountainReachesTheNewborns) {
   TEffectsFolder folder;
@@ -386,7 +480,7 @@ TEST(EffectFile, LoadingIntoARunningFountainReachesTheNewborns) {
   h.Form.EffectsFolder = folder.Path;
   h.Form.Fields = Fountain();
   h.Form.Fields.SizeEdit = "4";
-  ASSERT_TRUE(h.Form.SaveEffect("big"));
+  ASSERT_EQ(h.Form.SaveEffect("big", false), TSettingsForm::TSaveResult::Saved);
   h.Form.Fields.SizeEdit = "1";
   h.Form.StartBtClick();
   h.Pump();

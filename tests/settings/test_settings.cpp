@@ -144,8 +144,9 @@ TEST(ReadEffectDef, TheFirstBadFieldInTheWindowsOrderIsNamed) {
       try {
         ReadEffectDef(f);
         ADD_FAILURE() << "accepted";
-      } catch (const EConvertError& e) {
+      } catch (const EFieldError& e) {
         EXPECT_EQ(std::string(e.what()).substr(0, 7), "'first'") << first << " " << later << ": " << e.what();
+        EXPECT_EQ(e.Field, order[first]) << first << " " << later;
       }
     }
 }
@@ -330,6 +331,7 @@ TEST(SettingsForm, BadFieldAbandonsPlay) {
     EXPECT_EQ(h.Form.Fields.StartBtCaption, "Play");
     EXPECT_EQ(h.Handled, std::vector<uint32_t>{WM_PLAYSTOP});
     EXPECT_EQ(h.FocusMainCount, 0);
+    EXPECT_EQ(h.Form.FocusFieldPending, c.Field);  // for the window to put the keyboard there
   }
 }
 
