@@ -328,8 +328,11 @@ bool cParticMan::CopyForDrawing() {
       BigPrefault(items->data() + had, (n - had) * sizeof(float));
     }
   };
+  // The lock is taken through the emission lock: a burst takes the particle lock again and
+  // again, batch after batch, and a frame waiting for it alone could wait for the whole burst.
   size_t room = 0;
   {
+    const auto turn = FEmitLock.Hold();
     std::lock_guard<std::mutex> hold(FCriticalSection1);
     room = std::min(Store.Capacity(), MaxLive);
   }
@@ -339,6 +342,7 @@ bool cParticMan::CopyForDrawing() {
     BigTrim();  // with what the graphics driver let go of since
   }
   grow(room);
+  const auto turn = FEmitLock.Hold();
   std::lock_guard<std::mutex> hold(FCriticalSection1);
   DrawLive = DrawCount = 0;
   DrawEvery = 1;

@@ -116,8 +116,9 @@ class cParticMan {
   TParticEvent OnEffOutOfMemory;
 
   // Drawing in two steps, which Draw runs in turn: CopyForDrawing takes a copy of the live
-  // particles' positions and colours under the lock (false, and no graphics state touched,
-  // when no particle is stored); DrawCopied submits that copy with vertex arrays, lock free.
+  // particles' positions and colours under the lock, waiting at most for one batch of a burst
+  // (false, and no graphics state touched, when no particle is stored); DrawCopied submits
+  // that copy with vertex arrays, lock free.
   bool CopyForDrawing();
   void DrawCopied();
   // Thinning for a frame that cannot afford every particle: the copy takes every k-th stored

@@ -61,6 +61,10 @@ struct Fixture : testing::Test {
     pm.OnEffCompleted = [this](cParticMan&) { events.push_back("completed"); };
     pm.OnEffOutOfMemory = [this](cParticMan&) { events.push_back("oom"); };
   }
+  size_t Stored() {
+    std::lock_guard lock(pm.FCriticalSection1);
+    return pm.PartCount();
+  }
 };
 using Partics = Fixture;
 }  // namespace
@@ -374,11 +378,7 @@ TEST_F(Partics, ClearDuringABurstStopsIt) {
   RandomSeed(5);
   pm.CreateEffect(burst);
   std::thread tick([&] { pm.Update(); });
-  const auto stored = [this] {
-    std::lock_guard lock(pm.FCriticalSection1);
-    return pm.PartCount();
-  };
-  while (stored() == 0) std::this_thread::yield();  // a first batch is in
+  while (Stored() == 0) std::this_thread::yield();  // a first batch is in
   pm.ClearEffect();
   EXPECT_EQ(Count(pm), 0u);
   tick.join();
@@ -395,6 +395,32 @@ TEST_F(Partics, ClearDuringABurstStopsIt) {
   EXPECT_EQ(pm.PartCapacity(), 0u);
   EXPECT_FALSE(pm.CopyForDrawing());
   EXPECT_EQ(BigMappedBytes(), before);
+}
+
+// A live edit while the tick stores a fountain's big share of a tick lands between two of its
+// batches: the newborns stored before it are all the old effect's, those after it the new one's.
+TEST_F(Partics, ChangeDuringABurstLandsBetweenBatches) {
+  const TEffDef before = Effect(EffFountain, 1e6f);
+  TEffDef after = before;
+  after.PartSize = 0.3;
+  pm.SetStepThreads(2, 1);
+  pm.CreateEffect(before);
+  std::thread tick([&] { pm.Update(); });
+  while (Stored() == 0) std::this_thread::yield();
+  EXPECT_TRUE(pm.EmitsFountain());
+  EXPECT_TRUE(pm.ChangeEffect(after));
+  tick.join();
+  {
+    std::lock_guard lock(pm.FCriticalSection1);
+    ASSERT_EQ(pm.PartCount(), 1'000'000u);
+    size_t old = 0, changed = 0;
+    while (old < pm.PartCount() && pm.Particle(old).Def.Size == before.PartSize) ++old;
+    for (size_t i = old; i < pm.PartCount(); ++i) changed += pm.Particle(i).Def.Size == after.PartSize;
+    EXPECT_GT(old, 0u);
+    EXPECT_LT(old, pm.PartCount()) << "the whole share was stored before the edit came in";
+    EXPECT_EQ(old + changed, pm.PartCount());
+  }
+  pm.ClearEffect();
 }
 
 // A burst large enough for its memory to be prepared by a helper thread, stepped on two
