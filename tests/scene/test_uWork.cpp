@@ -188,8 +188,9 @@ TEST(WorkLifetime, ClosingWaitsForTheRunningTick) {
   tick.join();
 }
 
-// The tick on its own thread while the user-interface side starts and stops effects, walks
-// the list under the lock, single-steps and switches the camera. Run under ThreadSanitizer.
+// The tick on its own thread while the user-interface side starts, stops and clears effects,
+// walks the list under the lock, copies it for drawing, single-steps and switches the camera.
+// Run under ThreadSanitizer.
 TEST_F(Work, TickThreadAndInterfaceThreadShareTheManagers) {
   std::atomic<bool> stop{false};
   std::thread timer([&] {
@@ -219,7 +220,11 @@ TEST_F(Work, TickThreadAndInterfaceThreadShareTheManagers) {
       }
       ctrl.Button1 = true;
     }
-    ParticMan->StopEffect();
+    ParticMan->CopyForDrawing();
+    if (round % 3 == 0)
+      ParticMan->ClearEffect();
+    else
+      ParticMan->StopEffect();
     std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
   stop = true;
