@@ -178,7 +178,7 @@ class TSoaLoop {
       const double stp = std::sqrt(dx * dx + dy * dy + dz * dz);
       // Divided first: a division under a branch stays scalar.
       const double ux = dx / stp, uy = dy / stp, uz = dz / stp;
-      const bool zero = stp < NormEps;
+      const bool zero = !(stp >= NormEps);
       W.Stp[j] = stp;
       W.Dir[0][j] = zero ? 0.0 : ux, W.Dir[1][j] = zero ? 0.0 : uy, W.Dir[2][j] = zero ? 0.0 : uz;
       W.Bak[0][j] = vx[j], W.Bak[1][j] = vy[j], W.Bak[2][j] = vz[j];

@@ -38,9 +38,10 @@ constexpr double NormEps = 1e-13;                  // shorter vectors normalise 
 
 inline TVertex MakeVertex(double X, double Y, double Z) { return {X, Y, Z}; }
 inline double VecLength(TVertex A) { return std::sqrt(A.X * A.X + A.Y * A.Y + A.Z * A.Z); }
-// A scaled to unit length, given its length L = VecLength(A); zero when L is below NormEps.
+// A scaled to unit length, given its length L = VecLength(A); zero unless L >= NormEps, so a
+// length that is not a number (a vector with a NaN) gives zero too.
 inline TVertex VecNormalizeBy(TVertex A, double L) {
-  if (L < NormEps) return {};
+  if (!(L >= NormEps)) return {};
   return {A.X / L, A.Y / L, A.Z / L};
 }
 inline TVertex VecNormalize(TVertex A) { return VecNormalizeBy(A, VecLength(A)); }

@@ -106,7 +106,7 @@ cParticMan::~cParticMan() {
 }
 
 void cParticMan::CreateEffect(const TEffDef& EffDef) {
-  std::lock_guard emit(FEmitLock);
+  const auto emit = FEmitLock.Hold();
   if (IsRunning()) return;
   EffectDef = EffDef;
   OutOfMemoryReported = false;
@@ -122,18 +122,19 @@ void cParticMan::StopEffect() {
 void cParticMan::ClearEffect() {
   bool wasRunning = false;
   {
-    std::lock_guard emit(FEmitLock);
+    const auto emit = FEmitLock.Hold();
+    FEmitLock.Cancel();  // a burst in progress stores no further batch
     std::lock_guard lock(FCriticalSection1);
     // The tick changes the state only under one of the two locks.
     wasRunning = IsRunning();
     if (wasRunning) Running.store(rsCompleted, std::memory_order_release);
-    Store.Clear();
+    Store.Release();  // the drawing copy follows at the next frame (CopyForDrawing)
   }
   if (wasRunning) Fire(OnEffCompleted);
 }
 
 bool cParticMan::ChangeEffect(const TEffDef& EffDef) {
-  std::lock_guard emit(FEmitLock);
+  const auto emit = FEmitLock.Hold();
   if (State() != rsEmitting || EffectDef.EffType != EffFountain || EffDef.EffType != EffFountain) return false;
   const float owed = EffectDef._PartCount;  // the emission keeps its rhythm
   EffectDef = EffDef;
@@ -142,7 +143,7 @@ bool cParticMan::ChangeEffect(const TEffDef& EffDef) {
 }
 
 bool cParticMan::EmitsFountain() const {
-  std::lock_guard emit(FEmitLock);
+  const auto emit = FEmitLock.Hold();
   return State() == rsEmitting && EffectDef.EffType == EffFountain;
 }
 
@@ -173,15 +174,36 @@ void cParticMan::Update() {
 }
 
 void cParticMan::Emit() {
-  std::lock_guard emit(FEmitLock);
-  if (Running.load(std::memory_order_acquire) != rsEmitting) return;
-  if (EffectDef.EffType == EffExplosion) {
-    // A StopEffect racing with this tick may have ended emission first: then no burst.
-    TRunState expected = rsEmitting;
-    if (!Running.compare_exchange_strong(expected, rsWaiting, std::memory_order_acq_rel)) return;
-    Fire(OnEffWaiting);
+  double births = 0;
+  uint64_t burst = 0;
+  TSlots slots;
+  {
+    const auto emit = FEmitLock.Hold();
+    if (Running.load(std::memory_order_acquire) != rsEmitting) {
+      std::vector<TSpeedDraws>().swap(Draws);  // nothing more to emit: the last batch's room goes
+      return;
+    }
+    if (EffectDef.EffType == EffExplosion) {
+      // A StopEffect racing with this tick may have ended emission first: then no burst.
+      TRunState expected = rsEmitting;
+      if (!Running.compare_exchange_strong(expected, rsWaiting, std::memory_order_acq_rel)) return;
+      Fire(OnEffWaiting);
+    }
+    births = TakeBirths();
+    if (births == 0) return;
+    burst = FEmitLock.Burst();
+    slots = ReserveFor(births);  // under the emission lock: a Clear then releases what it took
   }
-  CreatePartics();
+  CreatePartics(births, burst, slots);
+}
+
+double cParticMan::TakeBirths() {
+  EffectDef._PartCount += EffectDef.PartNumber;  // 32-bit on purpose: the sum must round alike
+  if (!(EffectDef._PartCount >= 1)) return 0;
+  // Default rounding mode: nearest, halves to even. The fraction is dropped, not carried.
+  const double births = std::nearbyint(static_cast<double>(EffectDef._PartCount));
+  EffectDef._PartCount = 0;
+  return births;
 }
 
 void cParticMan::StepParticles() {
@@ -190,7 +212,6 @@ void cParticMan::StepParticles() {
   if (count == 0) {
     TRunState expected = rsWaiting;
     if (Running.compare_exchange_strong(expected, rsCompleted, std::memory_order_acq_rel)) {
-      std::vector<TSpeedDraws>().swap(Draws);
       Store.Release();  // the drawing copy follows at the next frame (CopyForDrawing)
       Fire(OnEffCompleted);
     }
@@ -217,20 +238,19 @@ void cParticMan::Split(size_t Count, size_t Unit, const std::function<void(size_
                  [&](size_t First, size_t End) { Job(First * Unit, std::min(Count, End * Unit)); });
 }
 
-void cParticMan::CreatePartics() {
-  EffectDef._PartCount += EffectDef.PartNumber;  // 32-bit on purpose: the sum must round alike
-  if (!(EffectDef._PartCount >= 1)) return;
-  // Default rounding mode: nearest, halves to even. The fraction is dropped, not carried.
-  double left = std::nearbyint(static_cast<double>(EffectDef._PartCount));
-  EffectDef._PartCount = 0;
-  // A helper prepares the burst's memory while this thread draws the velocities.
+void cParticMan::CreatePartics(double Births, uint64_t Burst, const TSlots& Slots) {
+  double left = Births;
+  // A helper prepares the burst's memory while this thread draws the velocities; it stops
+  // between arrays when the burst ends early.
   std::jthread prefault;
-  const auto slots = ReserveFor(left);
   if (StepThreads > 1 && left >= double(MinBurstPrefault))
-    prefault = std::jthread([slots] {
-      for (const auto& [at, bytes] : slots) BigPrefault(at, bytes);
+    prefault = std::jthread([&Slots](std::stop_token Stop) {
+      for (const auto& [at, bytes] : Slots)
+        if (!Stop.stop_requested()) BigPrefault(at, bytes);
     });
   while (left > 0) {
+    const auto batch = FEmitLock.NextBatch(Burst);
+    if (!batch.owns_lock()) return;  // cleared: what it stored went with the rest
     // One particle beyond the room is still drawn (and refused), as the particle-by-particle
     // emission does, so that the random generator advances alike.
     const size_t make = static_cast<size_t>(std::min({left, double(EmitBatch), double(Room()) + 1}));
@@ -244,7 +264,7 @@ void cParticMan::CreatePartics() {
   }
 }
 
-std::vector<std::pair<void*, size_t>> cParticMan::ReserveFor(double Births) {
+cParticMan::TSlots cParticMan::ReserveFor(double Births) {
   std::lock_guard lock(FCriticalSection1);
   const double room = static_cast<double>(MaxLive - std::min(MaxLive, Store.Count()));
   const auto births = static_cast<size_t>(std::min(Births, room));
@@ -325,8 +345,11 @@ bool cParticMan::CopyForDrawing() {
       BigPrefault(items->data() + had, (n - had) * sizeof(float));
     }
   };
+  // The lock is taken through the emission lock: a burst takes the particle lock again and
+  // again, batch after batch, and a frame waiting for it alone could wait for the whole burst.
   size_t room = 0;
   {
+    const auto turn = FEmitLock.Hold();
     std::lock_guard<std::mutex> hold(FCriticalSection1);
     room = std::min(Store.Capacity(), MaxLive);
   }
@@ -336,6 +359,7 @@ bool cParticMan::CopyForDrawing() {
     BigTrim();  // with what the graphics driver let go of since
   }
   grow(room);
+  const auto turn = FEmitLock.Hold();
   std::lock_guard<std::mutex> hold(FCriticalSection1);
   DrawLive = DrawCount = 0;
   DrawEvery = 1;

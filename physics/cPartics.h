@@ -20,6 +20,7 @@
 #include "core/uTypes.h"
 #include "physics/cPartStore.h"
 #include "physics/cWorkers.h"
+#include "physics/uEmitLock.h"
 
 class cPlaneMan;
 class cPartStepper;  // one tick of the stored particles
@@ -96,9 +97,10 @@ class cParticMan {
   void CreateEffect(const TEffDef& EffDef);
   void StopEffect();
   bool IsRunning() const;
-  // Ends the effect in whatever state it is in and removes every particle at once; a burst
-  // the tick is storing is let finish first, then goes too. Fires OnEffCompleted when an
-  // effect was running.
+  // Ends the effect in whatever state it is in and removes every particle at once, and gives
+  // their memory back as a completed effect does (the drawing copy's at the next
+  // CopyForDrawing). A burst the tick is storing stops after the batch in progress, which
+  // goes too. Fires OnEffCompleted when an effect was running.
   void ClearEffect();
   // While a fountain emits, the particles born from now on are made by EffDef (a fountain
   // too); those in flight keep their own. False, and nothing changed, otherwise.
@@ -114,8 +116,9 @@ class cParticMan {
   TParticEvent OnEffOutOfMemory;
 
   // Drawing in two steps, which Draw runs in turn: CopyForDrawing takes a copy of the live
-  // particles' positions and colours under the lock (false, and no graphics state touched,
-  // when no particle is stored); DrawCopied submits that copy with vertex arrays, lock free.
+  // particles' positions and colours under the lock, waiting at most for one batch of a burst
+  // (false, and no graphics state touched, when no particle is stored); DrawCopied submits
+  // that copy with vertex arrays, lock free.
   bool CopyForDrawing();
   void DrawCopied();
   // Thinning for a frame that cannot afford every particle: the copy takes every k-th particle
@@ -158,14 +161,21 @@ class cParticMan {
 
  private:
   void Emit();
+  // The particles this tick emits, taken out of the accumulator: none while it holds less
+  // than one.
+  double TakeBirths();
   void StepParticles();
   // Runs Job(Begin, End) over 0..Count-1 in chunks of whole units of Unit, each taken by
   // whichever stepping thread is free (only as many threads as have MinPerThread items each),
   // under the caller's lock.
   void Split(size_t Count, size_t Unit, const std::function<void(size_t, size_t)>& Job);
-  void CreatePartics();
+  // Where a burst's particles will be written, array by array.
+  using TSlots = std::vector<std::pair<void*, size_t>>;
+  // Stores Births newborns in Slots, batch by batch, until they are stored or Burst is
+  // cancelled.
+  void CreatePartics(double Births, uint64_t Burst, const TSlots& Slots);
   // Makes room for a burst; where its particles will be written (none when it failed).
-  std::vector<std::pair<void*, size_t>> ReserveFor(double Births);
+  TSlots ReserveFor(double Births);
   size_t Room();  // particles the bound still admits
   // Stores the newborns of Draws; false when not all fit.
   bool StoreParticles();
@@ -177,10 +187,11 @@ class cParticMan {
   const size_t MaxLive;
   std::atomic<TRunState> Running{rsIdle};
   int32_t FreeCnt = 0;
-  // Held by the tick through its emission and by whoever changes what it emits (EffectDef)
-  // or ends it; taken before FCriticalSection1. A burst lets go of FCriticalSection1 between
-  // its batches, so only this lock keeps a Clear from landing in the middle of one.
-  mutable std::mutex FEmitLock;
+  // Held by the tick while it decides what to emit and through each batch of a burst, and by
+  // whoever changes what it emits (EffectDef) or ends it; taken before FCriticalSection1. A
+  // batch lets go of FCriticalSection1 between drawing its velocities and storing them, so
+  // only this lock keeps a Clear or a change from landing in the middle of one.
+  mutable TEmitLock FEmitLock;
   // EffectDef and OutOfMemoryReported are written by CreateEffect before it publishes
   // rsEmitting, and by the tick only while emitting.
   TEffDef EffectDef;

@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -11,6 +12,8 @@ constexpr uintptr_t PageSize = 4096;  // the boundaries a mapping can be cut at
 
 // The bytes a big block maps: whole huge pages.
 size_t Rounded(size_t Bytes) { return (Bytes + HugePage - 1) & ~(HugePage - 1); }
+
+std::atomic<size_t> Mapped{0};
 }  // namespace
 
 void* BigAllocate(size_t Bytes) {
@@ -33,18 +36,23 @@ void* BigAllocate(size_t Bytes) {
   if (start + mapped > used) munmap(reinterpret_cast<void*>(used), start + mapped - used);
   void* p = reinterpret_cast<void*>(aligned);
   madvise(p, Rounded(Bytes), MADV_HUGEPAGE);  // advice only: without huge pages the block still works
+  Mapped.fetch_add(Rounded(Bytes), std::memory_order_relaxed);
   return p;
 }
 
 void BigFree(void* P, size_t Bytes) {
   if (!P) return;
-  if (Bytes < BigBlock)
+  if (Bytes < BigBlock) {
     std::free(P);
-  else
-    munmap(P, Rounded(Bytes));
+    return;
+  }
+  munmap(P, Rounded(Bytes));
+  Mapped.fetch_sub(Rounded(Bytes), std::memory_order_relaxed);
 }
 
 void BigTrim() { malloc_trim(0); }
+
+size_t BigMappedBytes() { return Mapped.load(std::memory_order_relaxed); }
 
 void BigPrefault(void* P, size_t Bytes) {
   const auto start = reinterpret_cast<uintptr_t>(P) & ~(PageSize - 1);

@@ -20,6 +20,9 @@ void* BigAllocate(size_t Bytes);
 void BigFree(void* P, size_t Bytes);
 // Hands the heap's free memory back to the system (big blocks go back as they are freed).
 void BigTrim();
+// Bytes of big blocks mapped now, by every thread: what the particle arrays hold of the
+// system's memory whether or not their pages were touched.
+size_t BigMappedBytes();
 // Has the system back the pages of P..P+Bytes-1 with writable memory now, changing no byte of
 // it: the cost of the first writes (clearing fresh pages) moves to the calling thread, so
 // another thread can take it while this one computes what it will write. Advice only.

@@ -85,12 +85,12 @@ SF_LANES_INLINE TWideOf<L, C> LaneSqrt(TWideOf<L, C> X) {
   return X;
 }
 
-// U, or +0 where Len < Min.
-SF_LANES_INLINE double ZeroBelow(double Len, double Min, double U) { return Len < Min ? 0.0 : U; }
+// U where Len >= Min, else +0: below Min, and where Len is not a number (as VecNormalizeBy).
+SF_LANES_INLINE double ZeroBelow(double Len, double Min, double U) { return Len >= Min ? U : 0.0; }
 template <int L, int C>
 SF_LANES_INLINE TWideOf<L, C> ZeroBelow(TWideOf<L, C> Len, double Min, TWideOf<L, C> U) {
   using W = TWideOf<L, C>;
-  for (int i = 0; i < C; ++i) U.V[i] = (typename W::Vec)((typename W::Bits)U.V[i] & ~(Len.V[i] < Min));
+  for (int i = 0; i < C; ++i) U.V[i] = (typename W::Vec)((typename W::Bits)U.V[i] & (Len.V[i] >= Min));
   return U;
 }
 

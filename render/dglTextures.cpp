@@ -57,10 +57,12 @@ bool Fail(const char* Caption, const std::string& Text) {
 std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
 
 // Looks up the resource for FileName; a missing one is reported here, with the caption of
-// the reader that asked.
+// the reader that asked. A name without '.' names no resource: "FLOOR" is not "floor.jpg".
 TResource FindTextureResource(const char* Type, const std::string& FileName,
                               const char* MissingCaption) {
-  TResource res = FindResource(Type, FileName.substr(0, FileName.find('.')));
+  const size_t dot = FileName.find('.');
+  TResource res =
+      dot == std::string::npos ? TResource{} : FindResource(Type, FileName.substr(0, dot));
   if (res.Status == TResStatus::Missing)
     ShowMessage(MissingCaption, "File not found in resource - " + FileName, TMsgIcon::None);
   return res;

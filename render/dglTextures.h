@@ -5,10 +5,11 @@
 // most 256 MiB.
 //
 // Every reader takes a file name, the caller's texture variable and whether to look in the
-// resources (the resource name is the file name up to its first '.', any case). It returns
-// true and stores the new texture name on success; on failure it shows a message box (no
-// icon), returns false and leaves the variable as it was. All of them need the current
-// rendering context, unless the caller's texture-creation routine (below) needs none.
+// resources (the resource name is the file name up to its first '.', any case; a name with no
+// '.' finds none). It returns true and stores the new texture name on success; on failure it
+// shows a message box (no icon), returns false and leaves the variable as it was. All of them
+// need the current rendering context, unless the caller's texture-creation routine (below)
+// needs none.
 #pragma once
 
 #include <cstdint>

@@ -129,36 +129,63 @@ void cWork::EffWaitingHandler(cParticMan&) { Post(WM_EFFWAITING); }
 void cWork::EffCompletedHandler(cParticMan&) { Post(WM_EFFCOMPLETED); }
 void cWork::EffOutOfMemoryHandler(cParticMan&) { Post(WM_EFFOUTOFMEMORY); }
 
-// ---- The cube and the panel (user-interface thread, rendering context current) ----
+// ---- The cube and the panel ----
 
 namespace {
 
 // Where a face's grid point (a, b) lies, both running 0..200 across the face.
 using TFacePoint = TVertex (*)(double a, double b);
 
-struct TFace {
-  TVertex Normal;
+struct TFaceLayout {
   TFacePoint Point;
-  bool Mirrored;  // columns walk from a + 20 to a, and u runs 1..0, so the face is seen
-                  // from the other side wound counter-clockwise and its picture unmirrored
+  // Columns walk from a + 20 down to a: the winding turns round, and the face is seen from
+  // the other side of its plane.
+  bool Reversed;
+  bool FlipU;  // u runs 1..0 along a, so that a picture seen from that side reads unmirrored
 };
 
-// CellCount triangle strips, one per column, each giving per row the normal and two
-// vertices with their texture coordinates.
-void EmitFace(const TFace& Face) {
+const TFaceLayout FaceLayouts[sfFaceCount] = {
+    {[](double a, double b) { return TVertex{a, b, 200}; }, false, false},  // cube top
+    {[](double a, double b) { return TVertex{a, 0, b}; }, false, false},    // front
+    {[](double a, double b) { return TVertex{a, 200, b}; }, true, true},    // back
+    {[](double a, double b) { return TVertex{200, a, b}; }, false, false},  // right
+    {[](double a, double b) { return TVertex{0, a, b}; }, true, true},      // left
+    // The panel's two faces lie on the same surface Z = Y; the underside is seen from below,
+    // and its stone is the stone of the upper face, so its texture is not flipped.
+    {[](double a, double b) { return TVertex{a, b, b}; }, false, false},
+    {[](double a, double b) { return TVertex{a, b, b}; }, true, false},
+};
+
+}  // namespace
+
+std::vector<std::vector<TFaceVertex>> FaceStrips(TSceneFace Face) {
+  const TFaceLayout& f = FaceLayouts[Face];
   const double side = CellSize * CellCount;
+  std::vector<std::vector<TFaceVertex>> strips(CellCount);
   for (int i = 0; i < CellCount; ++i) {
-    const double a0 = CellSize * (Face.Mirrored ? i + 1 : i);
-    const double a1 = CellSize * (Face.Mirrored ? i : i + 1);
-    glBegin(GL_TRIANGLE_STRIP);
+    const double a0 = CellSize * (f.Reversed ? i + 1 : i);
+    const double a1 = CellSize * (f.Reversed ? i : i + 1);
     for (int j = 0; j <= CellCount; ++j) {
       const double b = CellSize * j;
-      glNormal3d(Face.Normal.X, Face.Normal.Y, Face.Normal.Z);
-      for (double a : {a0, a1}) {
-        glTexCoord2d(Face.Mirrored ? 1 - a / side : a / side, b / side);
-        const TVertex v = Face.Point(a, b);
-        glVertex3d(v.X, v.Y, v.Z);
-      }
+      for (double a : {a0, a1})
+        strips[i].push_back({f.Point(a, b), f.FlipU ? 1 - a / side : a / side, b / side});
+    }
+  }
+  return strips;
+}
+
+// ---- Display lists (user-interface thread, rendering context current) ----
+
+namespace {
+
+// The strips of Face, the normal given with every row's pair of vertices.
+void EmitFace(TSceneFace Face, TVertex Normal) {
+  for (const std::vector<TFaceVertex>& strip : FaceStrips(Face)) {
+    glBegin(GL_TRIANGLE_STRIP);
+    for (size_t k = 0; k < strip.size(); ++k) {
+      if (k % 2 == 0) glNormal3d(Normal.X, Normal.Y, Normal.Z);
+      glTexCoord2d(strip[k].U, strip[k].V);
+      glVertex3d(strip[k].Pos.X, strip[k].Pos.Y, strip[k].Pos.Z);
     }
     glEnd();
   }
@@ -200,21 +227,20 @@ void cWork::Init() {
   ReadTextureImage("cube2.jpg", Cube2Tex, true);
 
   CubeDL = BeginTexturedList(Cube1Tex, 1);
-  EmitFace({{0, 0, 1}, [](double a, double b) { return TVertex{a, b, 200}; }, false});  // top
-  EmitFace({{0, -1, 0}, [](double a, double b) { return TVertex{a, 0, b}; }, false});  // front
-  EmitFace({{0, 1, 0}, [](double a, double b) { return TVertex{a, 200, b}; }, true});  // back
+  EmitFace(sfCubeTop, {0, 0, 1});
+  EmitFace(sfCubeFront, {0, -1, 0});
+  EmitFace(sfCubeBack, {0, 1, 0});
   glBindTexture(GL_TEXTURE_2D, Cube2Tex);
-  EmitFace({{1, 0, 0}, [](double a, double b) { return TVertex{200, a, b}; }, false});  // right
-  EmitFace({{-1, 0, 0}, [](double a, double b) { return TVertex{0, a, b}; }, true});  // left
+  EmitFace(sfCubeRight, {1, 0, 0});
+  EmitFace(sfCubeLeft, {-1, 0, 0});
   EndTexturedList();
 
   ReadTextureImage("floor2.jpg", PlaneTex, true);
-  const TFacePoint onPanel = [](double a, double b) { return TVertex{a, b, b}; };
   PlnFrnDL = BeginTexturedList(PlaneTex, 1);
-  EmitFace({fPlaneMan->Planes[8].Normal, onPanel, false});
+  EmitFace(sfPanelUpper, fPlaneMan->Planes[8].Normal);
   EndTexturedList();
   PlnBakDL = BeginTexturedList(PlaneTex, 0.8);  // the underside at 80 % brightness
-  EmitFace({fPlaneMan->Planes[9].Normal, onPanel, true});
+  EmitFace(sfPanelLower, fPlaneMan->Planes[9].Normal);
   EndTexturedList();
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "camera/uCtrl.h"
 #include "physics/cPartics.h"
@@ -25,6 +26,22 @@ constexpr int CellCount = 10;
 std::array<TPlane4, PlaneCount> RoomQuads();
 // Registers the room's quads with Planes, each in its slot.
 void AddRoomQuads(cPlaneMan& Planes);
+
+// The textured faces of the cube and the panel, each a square of CellCount x CellCount cells.
+enum TSceneFace : uint8_t {
+  sfCubeTop, sfCubeFront, sfCubeBack, sfCubeRight, sfCubeLeft, sfPanelUpper, sfPanelLower,
+  sfFaceCount
+};
+// One vertex of a face in its display list's own coordinates (the cube's 0..200 on each axis,
+// the panel's surface Z = Y), with its texture coordinates.
+struct TFaceVertex {
+  TVertex Pos;
+  double U, V;
+};
+// Face as it is drawn: CellCount triangle strips, one per column, of two vertices per row, wound
+// counter-clockwise seen from the side the face is seen from. The cube's pictures read
+// unmirrored from outside; the panel's underside shows the stone of the point above it.
+std::vector<std::vector<TFaceVertex>> FaceStrips(TSceneFace Face);
 
 class cWork {
  public:

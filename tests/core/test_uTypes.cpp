@@ -11,6 +11,17 @@ TEST(Vectors, NormalizeCutsOffBelowNormEps) {
   EXPECT_DOUBLE_EQ(VecLength(VecNormalize({3, -4, 12})), 1);
 }
 
+// A length that is not a number is not long enough either: the direction is zero, not NaN.
+TEST(Vectors, NormalizeOfANaNIsZero) {
+  const double nan = std::nan("");
+  for (TVertex v : {TVertex{nan, 0, 0}, TVertex{0, nan, 1}, TVertex{1, 2, -nan}}) {
+    const TVertex n = VecNormalize(v);
+    EXPECT_TRUE(n.X == 0 && n.Y == 0 && n.Z == 0) << n.X << " " << n.Y << " " << n.Z;
+  }
+  const TVertex byNan = VecNormalizeBy({3, 4, 0}, nan);
+  EXPECT_TRUE(byNan.X == 0 && byNan.Y == 0 && byNan.Z == 0);
+}
+
 TEST(Vectors, CrossAndAliasing) {
   const TVertex z = VecCross({1, 0, 0}, {0, 1, 0});
   EXPECT_EQ(z.X, 0);

@@ -13,12 +13,14 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/uTicks.h"
 #include "physics/cPartics.h"
 #include "physics/cPlanes.h"
+#include "physics/uBigArrays.h"
 
 namespace {
 TVertex V(double X, double Y, double Z) { return MakeVertex(X, Y, Z); }
@@ -63,6 +65,10 @@ struct Fixture : testing::Test {
     };
     pm.OnEffCompleted = [this](cParticMan&) { events.push_back("completed"); };
     pm.OnEffOutOfMemory = [this](cParticMan&) { events.push_back("oom"); };
+  }
+  size_t Stored() {
+    std::lock_guard lock(pm.FCriticalSection1);
+    return pm.PartCount();
   }
 };
 using Partics = Fixture;
@@ -386,6 +392,82 @@ TEST_F(Partics, ABigEffectGivesItsMemoryBackWhenItCompletes) {
   pm.Update();
   EXPECT_EQ(Count(pm), 1000u);
   EXPECT_TRUE(pm.CopyForDrawing());
+}
+
+// Clear gives the memory back as completion does: the store's at once, the drawing copy's at
+// the next frame; and the next effect gets it again.
+TEST_F(Partics, ClearGivesTheMemoryBack) {
+  const size_t before = BigMappedBytes();
+  pm.CreateEffect(Effect(EffExplosion, 1e6f));
+  pm.Update();
+  ASSERT_TRUE(pm.CopyForDrawing());
+  ASSERT_GT(BigMappedBytes(), before + 50'000'000) << "a million particles should take their room";
+  pm.ClearEffect();
+  EXPECT_EQ(Count(pm), 0u);
+  EXPECT_EQ(pm.PartCapacity(), 0u);
+  EXPECT_FALSE(pm.CopyForDrawing());
+  EXPECT_EQ(BigMappedBytes(), before);
+  EXPECT_EQ(events, (std::vector<std::string>{"waiting", "completed"}));
+
+  pm.CreateEffect(Effect(EffExplosion, 1000));
+  pm.Update();
+  EXPECT_EQ(Count(pm), 1000u);
+  EXPECT_TRUE(pm.CopyForDrawing());
+}
+
+// Delete while the tick stores a burst of millions: the window's thread waits for the batch in
+// progress at most, the burst stops there, and nothing of it survives, memory included.
+TEST_F(Partics, ClearDuringABurstStopsIt) {
+  const size_t before = BigMappedBytes();
+  const float births = 3e6f;
+  const TEffDef burst = Effect(EffExplosion, births);
+  pm.SetStepThreads(2, 1);  // as in the program: a helper prepares the burst's memory
+  RandomSeed(5);
+  pm.CreateEffect(burst);
+  std::thread tick([&] { pm.Update(); });
+  while (Stored() == 0) std::this_thread::yield();  // a first batch is in
+  pm.ClearEffect();
+  EXPECT_EQ(Count(pm), 0u);
+  tick.join();
+  EXPECT_EQ(Count(pm), 0u);  // no later batch of it either
+  // The burst made its draws from the generator only up to the batch the Clear found.
+  const double next = RandomUniform();
+  RandomSeed(5);
+  for (size_t i = 0; i < size_t(births); ++i) DrawSpeed(burst);
+  EXPECT_NE(next, RandomUniform()) << "the whole burst was made before the Clear came in";
+
+  for (int i = 0; i < 3; ++i) pm.Update();
+  EXPECT_EQ(pm.State(), rsCompleted);
+  EXPECT_EQ(events, (std::vector<std::string>{"waiting", "completed"}));
+  EXPECT_EQ(pm.PartCapacity(), 0u);
+  EXPECT_FALSE(pm.CopyForDrawing());
+  EXPECT_EQ(BigMappedBytes(), before);
+}
+
+// A live edit while the tick stores a fountain's big share of a tick lands between two of its
+// batches: the newborns stored before it are all the old effect's, those after it the new one's.
+TEST_F(Partics, ChangeDuringABurstLandsBetweenBatches) {
+  const TEffDef before = Effect(EffFountain, 1e6f);
+  TEffDef after = before;
+  after.PartSize = 0.3;
+  pm.SetStepThreads(2, 1);
+  pm.CreateEffect(before);
+  std::thread tick([&] { pm.Update(); });
+  while (Stored() == 0) std::this_thread::yield();
+  EXPECT_TRUE(pm.EmitsFountain());
+  EXPECT_TRUE(pm.ChangeEffect(after));
+  tick.join();
+  {
+    std::lock_guard lock(pm.FCriticalSection1);
+    ASSERT_EQ(pm.PartCount(), 1'000'000u);
+    size_t old = 0, changed = 0;
+    while (old < pm.PartCount() && pm.Particle(old).Def.Size == before.PartSize) ++old;
+    for (size_t i = old; i < pm.PartCount(); ++i) changed += pm.Particle(i).Def.Size == after.PartSize;
+    EXPECT_GT(old, 0u);
+    EXPECT_LT(old, pm.PartCount()) << "the whole share was stored before the edit came in";
+    EXPECT_EQ(old + changed, pm.PartCount());
+  }
+  pm.ClearEffect();
 }
 
 // A burst large enough for its memory to be prepared by a helper thread, stepped on two

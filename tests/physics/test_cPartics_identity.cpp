@@ -16,6 +16,7 @@
 #include "physics/cPartics.h"
 #include "physics/cPlanes.h"
 #include "physics/cWorkers.h"
+#include "physics/uLanes.h"
 #include "scene/uWork.h"
 #include "settings/uPresets.h"
 #include "settings/uSettingsForm.h"
@@ -183,12 +184,35 @@ std::vector<TParticle> HardCases() {
     add(pos, VecScale(direction(), speed), bounces[k % 5], grips[k % 3],
         static_cast<uint16_t>(1 + rng() % 400));
   }
+  // Not a number: a speed with a NaN (a length that is NaN, a direction of zero), and one whose
+  // length overflows.
+  const double nan = std::nan("");
+  add(MakeVertex(0, 500, 500), MakeVertex(nan, 0, 0), 0.5, 0.8, 300);
+  add(MakeVertex(0, 500, 500), MakeVertex(0, 0, -nan), 1e-9, 0.5, 300);
+  add(MakeVertex(0, -500, 500), MakeVertex(1e300, -1e300, 1), 0.5, 0.8, 300);
   // Accelerations of their own, unlike the rest's: stored and stepped one per particle.
   for (int k = 0; k < 40; ++k) {
     add(MakeVertex(200 + 10 * k, 300, 400), VecScale(direction(), k % 4), 0.5, 0.8, 300);
     cases.back().Move.Accel = VecScale(direction(), 0.0005 * (k + 1));
   }
   return cases;
+}
+
+// The stepping loops drop a step's direction where VecNormalizeBy gives zero: below the cut-off
+// and where the length is not a number. One particle and several side by side alike.
+TEST(LaneForms, DirectionCutOffAsVecNormalize) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  const double lengths[8] = {0, NormEps / 2, NormEps, 1, inf, nan, -nan, -1};
+  using W = TWideOf<4, 2>;
+  W len, unit;
+  for (int i = 0; i < 8; ++i) len.V[i / 4][i % 4] = lengths[i], unit.V[i / 4][i % 4] = 0.5;
+  const W wide = ZeroBelow(len, NormEps, unit);
+  for (int i = 0; i < 8; ++i) {
+    const double want = VecNormalizeBy({0.5 * lengths[i], 0, 0}, lengths[i]).X == 0 ? 0.0 : 0.5;
+    EXPECT_EQ(ZeroBelow(lengths[i], NormEps, 0.5), want) << lengths[i];
+    EXPECT_EQ(wide.V[i / 4][i % 4], want) << lengths[i];
+    EXPECT_EQ(want, i >= 2 && i <= 4 ? 0.5 : 0.0) << lengths[i];
+  }
 }
 
 // Hard cases on a number of threads and an instruction set of the stepping loop.

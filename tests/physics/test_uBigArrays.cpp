@@ -41,3 +41,19 @@ TEST(BigArrays, RequestsThatCannotBeMetThrow) {
   TBigAlloc<double> alloc;
   EXPECT_THROW(alloc.allocate(size_t(-1) / 4), std::bad_alloc);
 }
+
+// What the particle arrays hold of the system's memory, touched or not: big blocks only.
+TEST(BigArrays, MappedBytesCountTheBigBlocksHeldNow) {
+  const size_t before = BigMappedBytes();
+  void* small = BigAllocate(BigBlock - 8);
+  EXPECT_EQ(BigMappedBytes(), before);
+  void* big = BigAllocate(3 * HugePage + 8);
+  EXPECT_EQ(BigMappedBytes(), before + 4 * HugePage);  // whole huge pages
+  {
+    std::vector<double, TBigAlloc<double>> values(HugePage / sizeof(double));
+    EXPECT_EQ(BigMappedBytes(), before + 5 * HugePage);
+  }
+  BigFree(big, 3 * HugePage + 8);
+  BigFree(small, BigBlock - 8);
+  EXPECT_EQ(BigMappedBytes(), before);
+}

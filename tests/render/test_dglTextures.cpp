@@ -167,6 +167,35 @@ TEST_F(TextureTest, MissingJpegResourceLeavesTheTextureAlone) {
   ExpectOneMessage("JPG Texture", "File not found in resource - cube3.jpg");
 }
 
+// A name without '.' names no resource, though one of that very name exists: each reader says
+// it is not found, in its own caption, and the texture stays.
+TEST_F(TextureTest, NameWithoutDotFindsNoResource) {
+  const TBytes tga = Tga(2, 0, 24, 1, 1, {1, 2, 3});
+  const TBytes bmp = Bmp(4, 1, TBytes(12, 7));
+  AddTestResource("TGA", "FLOOR", tga.data(), tga.size());
+  AddTestResource("BMP", "FLOOR", bmp.data(), bmp.size());
+  const struct {
+    bool (*Reader)(const std::string&, uint32_t&, bool);
+    const char* Caption;
+  } readers[] = {{ReadJpgTexture, "JPG Texture"},
+                 {ReadTiledJpgTexture, "JPG Texture"},
+                 {ReadBmpTexture, "BMP Texture"},
+                 {ReadTgaTexture, "TGA Texture"}};
+  for (const auto& r : readers) {
+    SCOPED_TRACE(r.Caption);
+    Messages.Messages.clear();
+    uint32_t texture = Untouched;
+    EXPECT_FALSE(r.Reader("FLOOR", texture, true));
+    EXPECT_EQ(texture, Untouched);
+    ExpectOneMessage(r.Caption, "File not found in resource - FLOOR");
+  }
+  // The same resources by their file names are read.
+  for (const char* name : {"floor.jpg", "floor.tga", "floor.bmp"}) {
+    uint32_t texture = Untouched;
+    EXPECT_TRUE(ReadTextureImage(name, texture, true)) << name;
+  }
+}
+
 TEST_F(TextureTest, JpegBottomRowComesFirstWithOpaqueAlpha) {
   // 8 wide, 16 high: red on top, blue below.
   TBytes rgb;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -187,8 +188,9 @@ TEST(WorkLifetime, ClosingWaitsForTheRunningTick) {
   tick.join();
 }
 
-// The tick on its own thread while the user-interface side starts and stops effects, walks
-// the list under the lock, single-steps and switches the camera. Run under ThreadSanitizer.
+// The tick on its own thread while the user-interface side starts, stops and clears effects,
+// walks the list under the lock, copies it for drawing, single-steps and switches the camera.
+// Run under ThreadSanitizer.
 TEST_F(Work, TickThreadAndInterfaceThreadShareTheManagers) {
   std::atomic<bool> stop{false};
   std::thread timer([&] {
@@ -218,11 +220,95 @@ TEST_F(Work, TickThreadAndInterfaceThreadShareTheManagers) {
       }
       ctrl.Button1 = true;
     }
-    ParticMan->StopEffect();
+    ParticMan->CopyForDrawing();
+    if (round % 3 == 0)
+      ParticMan->ClearEffect();
+    else
+      ParticMan->StopEffect();
     std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
   stop = true;
   timer.join();
   EXPECT_GT(seen, 0u);
   EXPECT_GT(work.TickCount(), 0);
+}
+
+namespace {
+struct TFaceCase {
+  TSceneFace Face;
+  const char* Name;
+  TVertex Outward;  // the side the face is seen from
+};
+const TFaceCase FaceCases[] = {
+    {sfCubeTop, "cube top", {0, 0, 1}},          {sfCubeFront, "cube front", {0, -1, 0}},
+    {sfCubeBack, "cube back", {0, 1, 0}},        {sfCubeRight, "cube right", {1, 0, 0}},
+    {sfCubeLeft, "cube left", {-1, 0, 0}},       {sfPanelUpper, "panel upper", {0, -1, 1}},
+    {sfPanelLower, "panel underside", {0, 1, -1}},
+};
+
+// How the picture lies on a cell: the world directions in which u and v grow.
+std::pair<TVertex, TVertex> TextureAxes(const std::vector<TFaceVertex>& Strip) {
+  const TFaceVertex &p0 = Strip[0], &p1 = Strip[1], &p2 = Strip[2];
+  const TVertex alongA = VecSub(p1.Pos, p0.Pos), alongB = VecSub(p2.Pos, p0.Pos);
+  // u changes along a only, v along b only.
+  return {VecScale(alongA, 1 / (p1.U - p0.U)), VecScale(alongB, 1 / (p2.V - p0.V))};
+}
+}  // namespace
+
+// Every face is a 10 x 10 grid wound counter-clockwise seen from its outer side, its texture
+// spanning it once.
+TEST(SceneFaces, StripsCoverTheFaceWoundTowardsItsOuterSide) {
+  for (const TFaceCase& c : FaceCases) {
+    SCOPED_TRACE(c.Name);
+    const auto strips = FaceStrips(c.Face);
+    ASSERT_EQ(strips.size(), size_t(CellCount));
+    double lo = 1, hi = 0;
+    for (const auto& strip : strips) {
+      ASSERT_EQ(strip.size(), size_t(2 * (CellCount + 1)));
+      // Triangle k of a strip is (k, k+1, k+2), every other one taken in reverse.
+      for (size_t k = 0; k + 2 < strip.size(); ++k) {
+        const TVertex n =
+            VecCross(VecSub(strip[k + 1].Pos, strip[k].Pos), VecSub(strip[k + 2].Pos, strip[k].Pos));
+        EXPECT_GT(VecDot(n, c.Outward) * (k % 2 ? -1 : 1), 0) << "triangle " << k;
+      }
+      for (const TFaceVertex& v : strip) lo = std::min({lo, v.U, v.V}), hi = std::max({hi, v.U, v.V});
+    }
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 1);
+  }
+}
+
+// Seen from outside, a cube face's picture reads as drawn, not mirrored: u to the right of v,
+// as x is of y looking down at the floor.
+TEST(SceneFaces, CubePicturesReadUnmirroredFromOutside) {
+  for (const TFaceCase& c : FaceCases) {
+    if (c.Face == sfPanelUpper || c.Face == sfPanelLower) continue;
+    SCOPED_TRACE(c.Name);
+    for (const auto& strip : FaceStrips(c.Face)) {
+      const auto [u, v] = TextureAxes(strip);
+      EXPECT_GT(VecDot(VecCross(u, v), c.Outward), 0);
+    }
+  }
+}
+
+// The panel is one slab of stone: its underside shows, at every point, the texture the upper
+// face shows at the point above it (both faces lie on Z = Y in the panel's coordinates).
+TEST(SceneFaces, PanelUndersideShowsTheStoneAboveIt) {
+  std::vector<TFaceVertex> upper;
+  for (const auto& strip : FaceStrips(sfPanelUpper)) upper.insert(upper.end(), strip.begin(), strip.end());
+  const auto above = [&](TVertex At) {
+    for (const TFaceVertex& v : upper)
+      if (v.Pos.X == At.X && v.Pos.Y == At.Y) return v;
+    ADD_FAILURE() << "no upper vertex at " << At.X << ", " << At.Y;
+    return TFaceVertex{};
+  };
+  int unlike = 0, seen = 0;
+  for (const auto& strip : FaceStrips(sfPanelLower))
+    for (const TFaceVertex& v : strip) {
+      const TFaceVertex top = above(v.Pos);
+      unlike += v.U != top.U || v.V != top.V;
+      ++seen;
+    }
+  EXPECT_EQ(seen, CellCount * 2 * (CellCount + 1));
+  EXPECT_EQ(unlike, 0) << "of " << seen << " vertices";
 }
