@@ -74,8 +74,6 @@ class TMainForm {
   // display; raised when it has to overlap the main window.
   void PlaceSettingsWindow();
   void TakeScreenshot();
-  void SetFixedGlState();
-  void SetUpLights();
   ImGuiContext* CreateGui(SDL_Window* Window);
 
   TGlWindows Windows;

@@ -116,7 +116,6 @@ class TSettingsForm {
  private:
   void PlayStop();
   void EffOutOfMemory();
-  void CheckRadio(bool& Unchecked, bool& Checked);
 
   cParticMan& FParticMan;
   TPostMessage FPost;

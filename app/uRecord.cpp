@@ -1,0 +1,192 @@
+#include "app/uRecord.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "app/uFrameSchedule.h"
+#include "app/uFrameSink.h"
+#include "app/uRoomView.h"
+#include "app/uScreenshot.h"
+#include "camera/uCamera.h"
+#include "core/Support.h"
+#include "core/uTicks.h"
+#include "core/uTypes.h"
+#include "platform/uFiles.h"
+#include "platform/uMsgBox.h"
+#include "platform/uWindow.h"
+#include "render/uLand.h"
+#include "scene/uWork.h"
+#include "settings/uEffectFile.h"
+#include "settings/uPresets.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point Start) { return std::chrono::duration<double>(Clock::now() - Start).count(); }
+
+TSettingsFields EffectFields(const TRecordOptions& Options) {
+  TSettingsFields fields;
+  if (Options.Preset != 0) fields = PresetFields(Options.Preset, fields);
+  if (Options.Effect.empty()) return fields;
+  try {
+    return LoadEffectFile(Options.EffectsFolder, Options.Effect, fields);
+  } catch (const std::runtime_error& e) {
+    throw ERecordInput("Effect \"" + Options.Effect + "\": " + e.what());
+  }
+}
+
+// Route errors come as message boxes, which nobody could close here: they become the
+// recorder's own error instead.
+void FollowRoute(cCamera& Camera, const std::string& Route) {
+  std::string error;
+  const TMsgBoxHandler previous =
+      SetMessageBoxHandler([&error](const std::string&, const std::string& Text, TMsgIcon) { error = Text; });
+  Camera.LoadRoute(Route);
+  SetMessageBoxHandler(previous);
+  if (!error.empty()) throw ERecordInput("Route " + Route + ": " + error);
+  if (!Camera.RouteLoaded || !Camera.Route || Camera.Route->empty())
+    throw ERecordInput("Route " + Route + ": " + (FileExists(Route) ? "it holds no checkpoint." : "no such file."));
+  Camera.PlayRoute();
+}
+
+}  // namespace
+
+std::string RecordOptionsProblem(const TRecordOptions& O) {
+  if (O.Out.empty()) return "No output given: name a file ending in .mp4, or a folder for PNG frames.";
+  if (O.Width % 2 != 0 || O.Height % 2 != 0)
+    return "The size " + std::to_string(O.Width) + "x" + std::to_string(O.Height) +
+           " is odd: video needs an even width and height.";
+  if (O.Width < MinRecordSide || O.Height < MinRecordSide || O.Width > MaxRecordSide || O.Height > MaxRecordSide)
+    return "The size " + std::to_string(O.Width) + "x" + std::to_string(O.Height) + " is out of range: each side " +
+           std::to_string(MinRecordSide) + " to " + std::to_string(MaxRecordSide) + " pixels.";
+  if (O.Fps < 1 || O.Fps > MaxRecordFps)
+    return "The frame rate " + std::to_string(O.Fps) + " is out of range: 1 to " + std::to_string(MaxRecordFps) + ".";
+  if (!(O.Seconds > 0) || O.Seconds > MaxRecordSeconds)
+    return "The length must be more than 0 and at most " + std::to_string(static_cast<int>(MaxRecordSeconds)) +
+           " seconds.";
+  if (O.Crf < 0 || O.Crf > 51) return "The quality (crf) " + std::to_string(O.Crf) + " is out of range: 0 to 51.";
+  if (O.Preset < 0 || O.Preset > PresetCount)
+    return "There is no preset " + std::to_string(O.Preset) + ": presets are 1 to " + std::to_string(PresetCount) + ".";
+  if (O.Preset != 0 && !O.Effect.empty()) return "Give a preset or an effect, not both.";
+  if (!O.Route.empty() && O.FixedCamera) return "Give a route or the fixed camera, not both.";
+  return "";
+}
+
+struct TRecorder::TState {
+  TRecordOptions Options;
+  TGlWindows Gl;
+  bool SdlUp = false;
+  std::unique_ptr<cCamera> Camera;
+  std::unique_ptr<cLand> Land;
+  std::unique_ptr<cWork> Scene;
+  TEffDef Effect;
+  bool Ran = false;
+
+  ~TState() {
+    // The scene's and the room's display lists and textures go while their context lives.
+    if (Gl.Context) MakeCurrent(Gl, Gl.Main);
+    Scene.reset();
+    Land.reset();
+    Camera.reset();
+    DestroyGlWindows(Gl);
+    if (SdlUp) SDL_Quit();
+  }
+};
+
+TRecorder::TRecorder(const TRecordOptions& Options) : F(std::make_unique<TState>()) {
+  F->Options = Options;
+  if (const std::string problem = RecordOptionsProblem(Options); !problem.empty()) throw ERecordInput(problem);
+  const TSettingsFields fields = EffectFields(Options);
+
+  // A recording never shows a window, whatever the environment asks for.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("No offscreen video: ") + SDL_GetError());
+  F->SdlUp = true;
+  F->Gl.Main = CreateGlWindow("Sparkfall recording", Options.Width, Options.Height, SDL_WINDOW_HIDDEN, F->Gl.Context);
+  if (!F->Gl.Main) throw std::runtime_error(std::string("No OpenGL context: ") + SDL_GetError());
+  int w = 0, h = 0;
+  DrawableSize(F->Gl.Main, w, h);
+  GLint most[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+  if (w != Options.Width || h != Options.Height || most[0] < w || most[1] < h)
+    throw ERecordInput("The renderer cannot draw " + std::to_string(Options.Width) + "x" +
+                       std::to_string(Options.Height) + " pixels.");
+
+  TicksPerSecond = RecordTicksPerSecond;
+  TickInterval = 1000 / RecordTicksPerSecond;
+  SetUpRoomGlState();
+  SetRoomProjection(w, h);
+  F->Camera = std::make_unique<cCamera>();
+  F->Camera->CreateLists();
+  PlaceStartCamera(*F->Camera);
+  if (Options.FixedCamera) F->Camera->ToggleFixedCam();
+  if (!Options.Route.empty()) FollowRoute(*F->Camera, Options.Route);
+  F->Land = std::make_unique<cLand>();
+  F->Land->Init();
+  F->Scene = std::make_unique<cWork>(F->Camera->Ctrl, F->Camera->FixedCam, [](uint32_t) {});
+  F->Scene->Init();
+  try {
+    F->Effect = ReadEffectDef(fields, ParticMan->LiveBound());
+  } catch (const EConvertError& e) {
+    throw ERecordInput(std::string("The effect cannot be played: ") + e.what());
+  }
+}
+
+TRecorder::~TRecorder() = default;
+
+int64_t TRecorder::FrameTotal() const { return FrameCount(F->Options.Seconds, F->Options.Fps); }
+
+std::string TRecorder::Renderer() const {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name ? name : "unknown";
+}
+
+TRecordResult TRecorder::Run(TFrameSink& Sink, const TRecordHooks& Hooks) {
+  if (F->Ran) throw std::logic_error("a recorder runs once");
+  F->Ran = true;
+  const TRecordOptions& o = F->Options;
+  cCamera& camera = *F->Camera;
+  cWork& scene = *F->Scene;
+  RandomSeed(RecordSeed);
+  ParticMan->SetDrawLimit(SIZE_MAX);  // every live particle, whatever the frame costs
+  ParticMan->CreateEffect(F->Effect);
+
+  TRecordResult result;
+  const auto start = Clock::now();
+  const int64_t total = FrameTotal();
+  std::vector<uint8_t> rgb;
+  int64_t cameraSteps = 0;
+  for (int64_t k = 0; k < total; ++k) {
+    auto t = Clock::now();
+    while (scene.TickCount() < TicksBeforeFrame(k, o.Fps)) scene.Update();
+    for (; cameraSteps < CameraStepsBeforeFrame(k, o.Fps); ++cameraSteps) {
+      camera.Update();
+      F->Land->Update();
+    }
+    result.Times.Physics += Since(t);
+    t = Clock::now();
+    DrawRoom(camera, *F->Land, &scene);
+    rgb = ReadFramePixels(o.Width, o.Height);
+    result.Times.Drawing += Since(t);
+    t = Clock::now();
+    Sink.Add({k, scene.TickCount(), o.Width, o.Height, &rgb});
+    result.Times.Output += Since(t);
+    result.Frames = k + 1;
+    if (Hooks.Progress) Hooks.Progress({result.Frames, total, Since(start)});
+    if (k + 1 < total && Hooks.StopRequested && Hooks.StopRequested()) {
+      result.Stopped = true;
+      break;
+    }
+  }
+  const auto t = Clock::now();
+  Sink.Finish();
+  result.Times.Output += Since(t);
+  result.Elapsed = Since(start);
+  return result;
+}

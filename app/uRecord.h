@@ -1,0 +1,90 @@
+// Offline recording: the room rendered without a window or a display, frame after frame on a
+// fixed tick schedule (app/uFrameSchedule.h), every live particle drawn, with the window's
+// own drawing code. The same options give the same frames on any machine: the effect's
+// random draws start from a fixed seed and nothing depends on the wall clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/uProgress.h"
+
+class TFrameSink;
+
+struct TRecordOptions {
+  std::string Out;         // ".mp4" file, or a folder for PNG frames
+  int Preset = 0;          // 1..10, 0 for none
+  std::string Effect;      // a saved effect's name, "" for none
+  std::string EffectsFolder;  // where saved effects are looked up, ending in '/'
+  std::string Route;       // the route file the camera follows, "" for none
+  bool FixedCamera = false;   // the fixed observer instead of the user camera's start
+  double Seconds = 10;
+  int Width = 1280, Height = 720;
+  int Fps = 30;
+  int Crf = 18;
+};
+
+// Bounds of what can be asked. A side of MaxRecordSide keeps a frame's pixels (and the
+// encoder's) within a few hundred megabytes.
+constexpr int MinRecordSide = 16, MaxRecordSide = 8192;
+constexpr int MaxRecordFps = 240;
+constexpr double MaxRecordSeconds = 24 * 3600;
+// The effect's random draws start here on every run.
+constexpr uint64_t RecordSeed = 1;
+
+// Input the user has to correct: what() is the one line to show.
+class ERecordInput : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Why Options cannot be recorded ("" when they can): sizes odd or out of bounds, frame rate,
+// length or quality out of range, a preset outside 1..10, both a preset and an effect, a route
+// together with the fixed camera. Looks at no file.
+std::string RecordOptionsProblem(const TRecordOptions& Options);
+
+// Seconds spent on each part of the work.
+struct TRecordTimes {
+  double Physics = 0;  // simulation ticks and camera moves
+  double Drawing = 0;  // drawing the frame and reading its pixels back
+  double Output = 0;   // converting, encoding and writing
+};
+
+struct TRecordResult {
+  int64_t Frames = 0;     // frames handed to the sink
+  bool Stopped = false;   // StopRequested ended the run early
+  TRecordTimes Times;
+  double Elapsed = 0;     // seconds of wall time
+};
+
+struct TRecordHooks {
+  std::function<bool()> StopRequested;              // asked after each frame
+  std::function<void(const TProgress&)> Progress;   // after each frame
+};
+
+class TRecorder {
+ public:
+  // Opens a hidden OpenGL context of Width x Height (SDL's offscreen driver, so no display is
+  // needed), builds the room and the scene, and readies the effect and the camera. Throws
+  // ERecordInput for options RecordOptionsProblem refuses, an unknown or bad saved effect, a
+  // route that cannot be read; std::runtime_error when no OpenGL context can be had.
+  explicit TRecorder(const TRecordOptions& Options);
+  ~TRecorder();
+  TRecorder(const TRecorder&) = delete;
+  TRecorder& operator=(const TRecorder&) = delete;
+
+  int64_t FrameTotal() const;
+  // The OpenGL renderer drawing the frames ("llvmpipe (LLVM 15.0.6, 256 bits)").
+  std::string Renderer() const;
+  // Plays the effect from its start and hands every frame to Sink, finishing it at the end or
+  // after the frame during which StopRequested became true. What Sink throws goes to the
+  // caller, with the sink unfinished. Once per recorder.
+  TRecordResult Run(TFrameSink& Sink, const TRecordHooks& Hooks);
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> F;
+};
