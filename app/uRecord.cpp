@@ -3,7 +3,9 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <vector>
 
@@ -28,6 +30,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point Start) { return std::chrono::duration<double>(Clock::now() - Start).count(); }
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Adds the time from its making to its end to Stage.
+class TStageTimer {
+ public:
+  explicit TStageTimer(TStageTime& Stage) : FStage(Stage), FWall(Clock::now()), FCpu(ProcessCpuSeconds()) {}
+  ~TStageTimer() {
+    FStage.Wall += Since(FWall);
+    FStage.Cpu += ProcessCpuSeconds() - FCpu;
+  }
+  TStageTimer(const TStageTimer&) = delete;
+  TStageTimer& operator=(const TStageTimer&) = delete;
+
+ private:
+  TStageTime& FStage;
+  Clock::time_point FWall;
+  double FCpu;
+};
 
 TSettingsFields EffectFields(const TRecordOptions& Options) {
   TSettingsFields fields;
@@ -163,20 +188,24 @@ TRecordResult TRecorder::Run(TFrameSink& Sink, const TRecordHooks& Hooks) {
   std::vector<uint8_t> rgb;
   int64_t cameraSteps = 0;
   for (int64_t k = 0; k < total; ++k) {
-    auto t = Clock::now();
-    while (scene.TickCount() < TicksBeforeFrame(k, o.Fps)) scene.Update();
-    for (; cameraSteps < CameraStepsBeforeFrame(k, o.Fps); ++cameraSteps) {
-      camera.Update();
-      F->Land->Update();
+    {
+      const TStageTimer timer(result.Times.Physics);
+      while (scene.TickCount() < TicksBeforeFrame(k, o.Fps)) scene.Update();
+      for (; cameraSteps < CameraStepsBeforeFrame(k, o.Fps); ++cameraSteps) {
+        camera.Update();
+        F->Land->Update();
+      }
     }
-    result.Times.Physics += Since(t);
-    t = Clock::now();
-    DrawRoom(camera, *F->Land, &scene);
-    rgb = ReadFramePixels(o.Width, o.Height);
-    result.Times.Drawing += Since(t);
-    t = Clock::now();
-    Sink.Add({k, scene.TickCount(), o.Width, o.Height, &rgb});
-    result.Times.Output += Since(t);
+    {
+      const TStageTimer timer(result.Times.Drawing);
+      DrawRoom(camera, *F->Land, &scene);
+      rgb = ReadFramePixels(o.Width, o.Height);
+    }
+    result.MostParticles = std::max(result.MostParticles, ParticMan->LiveCount());
+    {
+      const TStageTimer timer(result.Times.Output);
+      Sink.Add({k, scene.TickCount(), o.Width, o.Height, &rgb});
+    }
     result.Frames = k + 1;
     if (Hooks.Progress) Hooks.Progress({result.Frames, total, Since(start)});
     if (k + 1 < total && Hooks.StopRequested && Hooks.StopRequested()) {
@@ -184,9 +213,10 @@ TRecordResult TRecorder::Run(TFrameSink& Sink, const TRecordHooks& Hooks) {
       break;
     }
   }
-  const auto t = Clock::now();
-  Sink.Finish();
-  result.Times.Output += Since(t);
+  {
+    const TStageTimer timer(result.Times.Output);
+    Sink.Finish();
+  }
   result.Elapsed = Since(start);
   return result;
 }

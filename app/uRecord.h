@@ -46,11 +46,16 @@ class ERecordInput : public std::runtime_error {
 // together with the fixed camera. Looks at no file.
 std::string RecordOptionsProblem(const TRecordOptions& Options);
 
-// Seconds spent on each part of the work.
+// Seconds spent on one part of the work: waited for, and processor time of the whole process
+// (every thread: the stepping helpers, the renderer's, the encoder's) meanwhile.
+struct TStageTime {
+  double Wall = 0;
+  double Cpu = 0;
+};
 struct TRecordTimes {
-  double Physics = 0;  // simulation ticks and camera moves
-  double Drawing = 0;  // drawing the frame and reading its pixels back
-  double Output = 0;   // converting, encoding and writing
+  TStageTime Physics;  // simulation ticks and camera moves
+  TStageTime Drawing;  // drawing the frame and reading its pixels back
+  TStageTime Output;   // converting, encoding and writing
 };
 
 struct TRecordResult {
@@ -58,6 +63,7 @@ struct TRecordResult {
   bool Stopped = false;   // StopRequested ended the run early
   TRecordTimes Times;
   double Elapsed = 0;     // seconds of wall time
+  size_t MostParticles = 0;  // the most live particles a frame showed
 };
 
 struct TRecordHooks {

@@ -55,9 +55,12 @@ int Refuse(const std::string& Text) {
   return RecordBadInput;
 }
 
-std::string Share(double Part, double Whole) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.1f s (%.0f%%)", Part, Whole > 0 ? 100 * Part / Whole : 0);
+std::string Share(const char* Name, TStageTime Part, const TRecordTimes& All) {
+  const double wall = All.Physics.Wall + All.Drawing.Wall + All.Output.Wall;
+  const double cpu = All.Physics.Cpu + All.Drawing.Cpu + All.Output.Cpu;
+  char text[96];
+  std::snprintf(text, sizeof text, "%s %.1f s (%.0f%%; processor %.1f s, %.0f%%)", Name, Part.Wall,
+                wall > 0 ? 100 * Part.Wall / wall : 0, Part.Cpu, cpu > 0 ? 100 * Part.Cpu / cpu : 0);
   return text;
 }
 
@@ -65,13 +68,12 @@ std::string Share(double Part, double Whole) {
 
 std::string RecordSummary(const TRecordOptions& O, const TRecordResult& R) {
   const TRecordTimes& t = R.Times;
-  const double work = t.Physics + t.Drawing + t.Output;
-  char head[160];
-  std::snprintf(head, sizeof head, "%s %lld frames (%dx%d, %d fps) in %.1f s, %.2f frames/s: ",
+  char head[200];
+  std::snprintf(head, sizeof head, "%s %lld frames (%dx%d, %d fps, up to %zu particles) in %.1f s, %.2f frames/s: ",
                 R.Stopped ? "Stopped after" : "Recorded", static_cast<long long>(R.Frames), O.Width, O.Height, O.Fps,
-                R.Elapsed, R.Elapsed > 0 ? static_cast<double>(R.Frames) / R.Elapsed : 0);
-  return head + ("physics " + Share(t.Physics, work) + ", drawing " + Share(t.Drawing, work) + ", encoding " +
-                 Share(t.Output, work));
+                R.MostParticles, R.Elapsed, R.Elapsed > 0 ? static_cast<double>(R.Frames) / R.Elapsed : 0);
+  return head + Share("physics", t.Physics, t) + ", " + Share("drawing", t.Drawing, t) + ", " +
+         Share("encoding", t.Output, t);
 }
 
 int RunRecordCommand(const TRecordOptions& Options) {

@@ -13,6 +13,7 @@ constexpr int RecordOk = 0, RecordFailed = 1, RecordBadInput = 2;
 // Records as Options ask and returns the exit status.
 int RunRecordCommand(const TRecordOptions& Options);
 
-// The closing line: frames, size, time, speed and how the time split.
-// "Recorded 60 frames (640x360, 30 fps) in 12.3 s, 4.9 frames/s: physics 1.0 s (8%), ..."
+// The closing line: frames, size, particles, time, speed and how the time split, waited for and
+// in processor time: "Recorded 60 frames (640x360, 30 fps, up to 1000 particles) in 7.9 s,
+// 7.57 frames/s: physics 0.1 s (1%; processor 0.1 s, 1%), drawing ..., encoding ..."
 std::string RecordSummary(const TRecordOptions& Options, const TRecordResult& Result);
