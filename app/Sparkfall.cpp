@@ -1,50 +1,40 @@
-// Program entry: a recording when the command line asks for one, else the main window, its
-// message loop, and an orderly close.
-#include <cstdlib>
-#include <cstring>
+// Program entry: the command line, then either a recording (no window at all) or the main
+// window, its message loop, and an orderly close. A command line that cannot be followed ends
+// the program before any window opens.
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/main.h"
+#include "app/uCmdLine.h"
 #include "app/uRecordCommand.h"
-#include "platform/uFiles.h"
+#include "platform/uUserDirs.h"
 #include "settings/uEffectFile.h"
 
 namespace {
-// The recording's options from "--name value" pairs; false (after saying why) on anything else.
-bool ReadRecordArgs(int argc, char** argv, TRecordOptions& O) {
-  for (int i = 1; i < argc; i += 2) {
-    const std::string name = argv[i];
-    if (i + 1 >= argc && name != "--camera") return false;
-    const std::string v = i + 1 < argc ? argv[i + 1] : "";
-    char* end = nullptr;
-    if (name == "--record") O.Out = v;
-    else if (name == "--preset") O.Preset = static_cast<int>(std::strtol(v.c_str(), &end, 10));
-    else if (name == "--effect") O.Effect = v;
-    else if (name == "--route") O.Route = v;
-    else if (name == "--camera" && v == "fixed") O.FixedCamera = true;
-    else if (name == "--seconds") O.Seconds = std::strtod(v.c_str(), &end);
-    else if (name == "--fps") O.Fps = static_cast<int>(std::strtol(v.c_str(), &end, 10));
-    else if (name == "--crf") O.Crf = static_cast<int>(std::strtol(v.c_str(), &end, 10));
-    else if (name == "--size") {
-      if (std::sscanf(v.c_str(), "%dx%d", &O.Width, &O.Height) != 2) return false;
-    } else return false;
-    if (end && *end) return false;
-  }
-  return true;
+// Exit status of a command line that cannot be followed, as GNU programs use it.
+constexpr int BadUsage = 2;
+
+int Refuse(const std::string& Error) {
+  std::fprintf(stderr, "%s\n%s\n", Error.c_str(), UsageHint().c_str());
+  return BadUsage;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--record") == 0) {
-    TRecordOptions options;
-    options.EffectsFolder = AppPath() + EffectsFolderName + "/";
-    if (!ReadRecordArgs(argc, argv, options)) {
-      std::fprintf(stderr, "sparkfall: cannot read the recording's options\n");
-      return RecordBadInput;
-    }
-    return RunRecordCommand(options);
+  const std::vector<std::string> args(argv, argv + argc);
+  const TCmdParse cmd = ParseCmdLine(args);
+  if (!cmd.Error.empty()) return Refuse(cmd.Error);
+  if (cmd.Line.Help || cmd.Line.Version) {
+    std::fputs((cmd.Line.Help ? UsageText() : VersionText()).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;  // a full disk or a closed pipe is a failure
   }
-  TMainForm form;
+  const std::string effects = UserDataDir() + EffectsFolderName + "/";
+  const std::string missing = CheckCmdLineFiles(cmd.Line, effects);
+  if (!missing.empty()) return Refuse(missing);
+  if (!cmd.Line.Recording.Out.empty()) return RunRecordCommand(RecordOptionsOf(cmd.Line, effects));
+
+  TMainForm form(cmd.Line);
   if (!form.FormCreate()) return 1;
   form.FormShow();
   form.Run();

@@ -23,6 +23,7 @@
 #include "platform/uMessages.h"
 #include "platform/uMsgBox.h"
 #include "platform/uSimTimer.h"
+#include "platform/uUserDirs.h"
 #include "render/uLand.h"
 #include "render/uLight.h"
 #include "render/uText.h"
@@ -90,7 +91,7 @@ void EndGuiFrame() {
 
 }  // namespace
 
-TMainForm::TMainForm() = default;
+TMainForm::TMainForm(TCmdLine Options) : Options(std::move(Options)) {}
 
 TMainForm::~TMainForm() {
   for (ImGuiContext* gui : {SettingsGui, MainGui}) {
@@ -125,7 +126,8 @@ bool TMainForm::FormCreate() {
   LogReadOut = SDL_getenv("SPARKFALL_LOG_READOUT") != nullptr;
   FInitialized = false;
   RandomSeedFromClock();
-  RouteFile = AppPath() + "Route.txt";
+  RouteFile = UserDataDir() + "Route.txt";
+  SDL_Log("Route.txt and saved effects go to %s, screenshots to %s", UserDataDir().c_str(), PicturesDir().c_str());
 
   HRTimer.Started = false;
   HRTimer.ID = 0;
@@ -180,7 +182,7 @@ void TMainForm::FormShow() {
     SDL_RaiseWindow(Windows.Main);
     SDL_SetWindowInputFocus(Windows.Main);
   });
-  SettingsForm->EffectsFolder = AppPath() + EffectsFolderName + "/";
+  SettingsForm->EffectsFolder = UserDataDir() + EffectsFolderName + "/";
   SettingsForm->Notice = [this](const std::string& Text) { Notice(Text); };
   SettingsWindow = std::make_unique<TSettingsWindow>(*SettingsForm);
 
@@ -194,6 +196,15 @@ void TMainForm::FormShow() {
   HRTimer.ID = StartSimTimer(HRTimer.Interval, [this] { HRTimerProc(); });
   HRTimer.Started = true;
   if (HRTimer.ID != 0) SDL_Log("%s", GetTickPriority().Text.c_str());
+  PlayCmdLine();
+}
+
+void TMainForm::PlayCmdLine() {
+  if (Options.FullScreen) ToggleFullScreen();
+  if (Options.Preset != 0) SettingsForm->StartDemoBtClick(Options.Preset);
+  if (!Options.Effect.empty() && SettingsForm->LoadEffect(Options.Effect)) SettingsForm->StartBtClick();
+  if (!Options.Route.empty()) Camera->LoadRoute(Options.Route);  // one that does not read says why
+  if (!Options.Route.empty() && Camera->RouteLoaded) Camera->PlayRoute();
 }
 
 void TMainForm::HRTimerProc() {
@@ -399,7 +410,7 @@ void TMainForm::TakeScreenshot() {
   int w = 0, h = 0;
   DrawableSize(Windows.Main, w, h);
   try {
-    Notice("Screenshot saved: " + SaveScreenshot(AppPath(), PngFromBottomUp(w, h, ReadFramePixels(w, h))));
+    Notice("Screenshot saved: " + SaveScreenshot(PicturesDir(), PngFromBottomUp(w, h, ReadFramePixels(w, h))));
   } catch (const std::runtime_error& e) {
     ShowMessage("Error", e.what(), TMsgIcon::Error);
   }

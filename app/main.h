@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/uAbout.h"
+#include "app/uCmdLine.h"
 #include "app/uCommands.h"
 #include "app/uFramePace.h"
 #include "app/uGuiInput.h"
@@ -40,7 +41,8 @@ struct THRTimer {
 
 class TMainForm {
  public:
-  TMainForm();
+  // Options: what the command line asked for, done once the window shows.
+  explicit TMainForm(TCmdLine Options = {});
   ~TMainForm();
 
   // Makes the windows, the context and everything that lives with it; false after showing
@@ -74,8 +76,10 @@ class TMainForm {
   // display; raised when it has to overlap the main window.
   void PlaceSettingsWindow();
   void TakeScreenshot();
+  void PlayCmdLine();
   ImGuiContext* CreateGui(SDL_Window* Window);
 
+  TCmdLine Options;
   TGlWindows Windows;
   bool FInitialized = false;
   bool Running = false;

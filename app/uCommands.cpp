@@ -3,6 +3,7 @@
 #include "camera/uCamera.h"
 #include "physics/cPartics.h"
 #include "platform/uFiles.h"
+#include "platform/uUserDirs.h"
 #include "scene/uWork.h"
 
 namespace {
@@ -36,7 +37,17 @@ void Notice(TCommandTarget& T, const std::string& Text) {
   if (T.Notice) T.Notice(Text);
 }
 
+// The route's folder is made when a route is first written into it; when it cannot be, the
+// write that follows says why.
+void MakeRouteFolder(const TCommandTarget& T) {
+  try {
+    MakeFolders(T.RouteFile.substr(0, T.RouteFile.rfind('/') + 1));
+  } catch (const EFileError&) {
+  }
+}
+
 void LoadRoute(TCommandTarget& T) {
+  MakeRouteFolder(T);
   const bool existed = FileExists(T.RouteFile);
   T.Camera.LoadDefaultRoute(T.RouteFile);
   if (!existed && FileExists(T.RouteFile)) Notice(T, "Route file written: " + T.RouteFile);
@@ -45,6 +56,7 @@ void LoadRoute(TCommandTarget& T) {
 }
 
 void AddRoutePoint(TCommandTarget& T) {
+  MakeRouteFolder(T);
   const int number = T.Camera.AddRoutePt(T.RouteFile);
   if (number > 0) Notice(T, "Checkpoint " + std::to_string(number) + " added to " + T.RouteFile);
 }

@@ -53,7 +53,7 @@ struct TCommandTarget {
   cCamera& Camera;
   cWork* Scene = nullptr;          // none before the first show
   cParticMan* ParticMan = nullptr;  // the scene's
-  std::string RouteFile;           // "Route.txt" beside the program
+  std::string RouteFile;           // "Route.txt" in the user's data folder (platform/uUserDirs)
   std::function<void()> PressPlay;  // posts the Play request to the settings window
   std::function<void()> ShowAbout;
   std::function<void()> ToggleHelp;

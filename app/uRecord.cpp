@@ -81,27 +81,6 @@ void FollowRoute(cCamera& Camera, const std::string& Route) {
 
 }  // namespace
 
-std::string RecordOptionsProblem(const TRecordOptions& O) {
-  if (O.Out.empty()) return "No output given: name a file ending in .mp4, or a folder for PNG frames.";
-  if (O.Width % 2 != 0 || O.Height % 2 != 0)
-    return "The size " + std::to_string(O.Width) + "x" + std::to_string(O.Height) +
-           " is odd: video needs an even width and height.";
-  if (O.Width < MinRecordSide || O.Height < MinRecordSide || O.Width > MaxRecordSide || O.Height > MaxRecordSide)
-    return "The size " + std::to_string(O.Width) + "x" + std::to_string(O.Height) + " is out of range: each side " +
-           std::to_string(MinRecordSide) + " to " + std::to_string(MaxRecordSide) + " pixels.";
-  if (O.Fps < 1 || O.Fps > MaxRecordFps)
-    return "The frame rate " + std::to_string(O.Fps) + " is out of range: 1 to " + std::to_string(MaxRecordFps) + ".";
-  if (!(O.Seconds > 0) || O.Seconds > MaxRecordSeconds)
-    return "The length must be more than 0 and at most " + std::to_string(static_cast<int>(MaxRecordSeconds)) +
-           " seconds.";
-  if (O.Crf < 0 || O.Crf > 51) return "The quality (crf) " + std::to_string(O.Crf) + " is out of range: 0 to 51.";
-  if (O.Preset < 0 || O.Preset > PresetCount)
-    return "There is no preset " + std::to_string(O.Preset) + ": presets are 1 to " + std::to_string(PresetCount) + ".";
-  if (O.Preset != 0 && !O.Effect.empty()) return "Give a preset or an effect, not both.";
-  if (!O.Route.empty() && O.FixedCamera) return "Give a route or the fixed camera, not both.";
-  return "";
-}
-
 struct TRecorder::TState {
   TRecordOptions Options;
   TGlWindows Gl;

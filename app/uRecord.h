@@ -11,27 +11,10 @@
 #include <string>
 
 #include "app/uProgress.h"
+#include "app/uRecordOptions.h"
 
 class TFrameSink;
 
-struct TRecordOptions {
-  std::string Out;         // ".mp4" file, or a folder for PNG frames
-  int Preset = 0;          // 1..10, 0 for none
-  std::string Effect;      // a saved effect's name, "" for none
-  std::string EffectsFolder;  // where saved effects are looked up, ending in '/'
-  std::string Route;       // the route file the camera follows, "" for none
-  bool FixedCamera = false;   // the fixed observer instead of the user camera's start
-  double Seconds = 10;
-  int Width = 1280, Height = 720;
-  int Fps = 30;
-  int Crf = 18;
-};
-
-// Bounds of what can be asked. A side of MaxRecordSide keeps a frame's pixels (and the
-// encoder's) within a few hundred megabytes.
-constexpr int MinRecordSide = 16, MaxRecordSide = 8192;
-constexpr int MaxRecordFps = 240;
-constexpr double MaxRecordSeconds = 24 * 3600;
 // The effect's random draws start here on every run.
 constexpr uint64_t RecordSeed = 1;
 
@@ -40,11 +23,6 @@ class ERecordInput : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// Why Options cannot be recorded ("" when they can): sizes odd or out of bounds, frame rate,
-// length or quality out of range, a preset outside 1..10, both a preset and an effect, a route
-// together with the fixed camera. Looks at no file.
-std::string RecordOptionsProblem(const TRecordOptions& Options);
 
 // Seconds spent on one part of the work: waited for, and processor time of the whole process
 // (every thread: the stepping helpers, the renderer's, the encoder's) meanwhile.

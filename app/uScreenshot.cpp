@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/uFiles.h"
+#include "platform/uUserDirs.h"
 
 std::string ScreenshotPath(const std::string& Folder, const std::tm& Time) {
   char stamp[32];
@@ -42,6 +43,7 @@ std::string SaveScreenshot(const std::string& Folder, const std::string& Png) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
+  MakeFolders(Folder);
   const std::string path = ScreenshotPath(Folder, local);
   WriteFileAtomic(path, Png);
   return path;

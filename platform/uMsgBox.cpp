@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/uWindow.h"
@@ -9,6 +10,7 @@
 namespace {
 std::mutex HandlerLock;
 TMsgBoxHandler Handler;
+std::atomic<SDL_Window*> Parent{nullptr};
 }  // namespace
 
 void ShowMessage(const std::string& Caption, const std::string& Text, TMsgIcon Icon) {
@@ -22,7 +24,7 @@ void ShowMessage(const std::string& Caption, const std::string& Text, TMsgIcon I
   // When SDL could not reach the display and fell back to drawing into memory, its own box
   // was seen to crash (reaching the display after all): no dialog is tried then.
   const bool fellBack = SDL_GetCurrentVideoDriver() && !VideoShowsWindows();
-  if (fellBack || SDL_ShowSimpleMessageBox(flags, Caption.c_str(), Text.c_str(), nullptr) != 0)
+  if (fellBack || SDL_ShowSimpleMessageBox(flags, Caption.c_str(), Text.c_str(), Parent.load()) != 0)
     SDL_Log("%s: %s", Caption.c_str(), Text.c_str());  // no dialog possible: keep the words
 }
 
@@ -32,3 +34,5 @@ TMsgBoxHandler SetMessageBoxHandler(TMsgBoxHandler NewHandler) {
   Handler = std::move(NewHandler);
   return old;
 }
+
+void SetMessageBoxParent(SDL_Window* Window) { Parent.store(Window); }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+struct SDL_Window;
+
 enum class TMsgIcon { None, Error };
 
 void ShowMessage(const std::string& Caption, const std::string& Text, TMsgIcon Icon = TMsgIcon::None);
@@ -14,3 +16,7 @@ using TMsgBoxHandler =
 // Installs Handler in place of the dialog; returns the previous one. An empty handler
 // restores the real dialog.
 TMsgBoxHandler SetMessageBoxHandler(TMsgBoxHandler Handler);
+
+// The window message boxes belong to (kept above it, shown with its icon where the window
+// manager does so); nullptr for none. Set while the main window exists.
+void SetMessageBoxParent(SDL_Window* Window);

@@ -1,5 +1,6 @@
 // Resources built into the program, looked up by type and name without regard to case:
-// the five JPEG textures (type "JPEG") and the default camera route ("BINARY", "RouteFile").
+// the five JPEG textures (type "JPEG"), the default camera route ("BINARY", "RouteFile") and
+// the windows' icon ("PNG", "ICON").
 #pragma once
 
 #include <cstddef>

@@ -17,15 +17,12 @@ inline constexpr const char* VideoEncoderName = "libx264";
 // Why no video can be written with the FFmpeg libraries this program runs with ("" when it can).
 std::string VideoEncoderProblem();
 
-// Constant rate factor: 0 is lossless, 51 the worst; 18 keeps single-pixel sparks sharp.
-inline constexpr int DefaultCrf = 18;
-inline constexpr int MaxCrf = 51;
-
 class TVideoFile {
  public:
   // Creates Path (an MP4 file whatever its name) for Width x Height frames (both even) at Fps
-  // frames a second and quality Crf. Throws EVideoError when the encoder or the file cannot be
-  // opened; nothing is then left at Path that was not there.
+  // frames a second and quality Crf (the constant rate factor: 0 lossless, 51 the worst).
+  // Throws EVideoError when the encoder or the file cannot be opened; nothing is then left at
+  // Path that was not there.
   TVideoFile(const std::string& Path, int Width, int Height, int Fps, int Crf);
   // A file never finished is closed as it stands (not playable) and removed.
   ~TVideoFile();

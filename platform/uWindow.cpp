@@ -1,6 +1,12 @@
 #include "platform/uWindow.h"
 
 #include <GL/gl.h>
+#include <stb/stb_image.h>
+
+#include <memory>
+
+#include "platform/uMsgBox.h"
+#include "platform/uResources.h"
 
 namespace {
 struct TPixelFormat {
@@ -52,6 +58,20 @@ SDL_Window* CreateGlWindow(const std::string& Caption, int Width, int Height, ui
   return nullptr;
 }
 
+bool SetProgramIcon(SDL_Window* Window) {
+  const TResource png = FindResource("PNG", "ICON");
+  if (png.Status != TResStatus::Ok) return false;
+  int w = 0, h = 0, channels = 0;
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+      stbi_load_from_memory(png.Data, static_cast<int>(png.Size), &w, &h, &channels, 4), stbi_image_free);
+  if (!pixels) return false;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.get(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return false;
+  SDL_SetWindowIcon(Window, icon);  // SDL keeps a copy
+  SDL_FreeSurface(icon);
+  return true;
+}
+
 bool CreateGlWindows(const std::string& MainCaption, const std::string& UtilityCaption,
                      TGlWindows& Windows) {
   Windows.Main = CreateGlWindow(MainCaption, MainClientWidth, MainClientHeight,
@@ -68,10 +88,15 @@ bool CreateGlWindows(const std::string& MainCaption, const std::string& UtilityC
   }
   SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &Windows.DepthBits);
   SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &Windows.StencilBits);
+  SetProgramIcon(Windows.Main);
+  SetProgramIcon(Windows.Utility);
+  // A box that belongs to the main window is kept above it and shown with its icon.
+  SetMessageBoxParent(Windows.Main);
   return true;
 }
 
 void DestroyGlWindows(TGlWindows& Windows) {
+  SetMessageBoxParent(nullptr);
   if (Windows.Context) {
     SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(Windows.Context);

@@ -32,11 +32,16 @@ bool VideoShowsWindows();
 SDL_Window* CreateGlWindow(const std::string& Caption, int Width, int Height, uint32_t Flags,
                            SDL_GLContext& Context);
 
+// Sets the program's icon (the built-in picture) on Window, for the window manager's title bar
+// and task switcher; returns false, leaving the window as it was, when it cannot be read.
+bool SetProgramIcon(SDL_Window* Window);
+
 // Creates both windows, hidden (the caller places the utility window and shows them), and
 // the context, current on the main window. The pixel format asked for is double-buffered
 // RGBA 8/8/8/8 with 32 depth and 8 stencil bits; where that is not offered the closest one
-// is taken (depth 24, then 16; stencil 8, then 0). Returns false, with nothing left
-// created, when no usable context can be made. SDL's video must be initialised.
+// is taken (depth 24, then 16; stencil 8, then 0). Both carry the program's icon, and message
+// boxes belong to the main window from then on. Returns false, with nothing left created, when
+// no usable context can be made. SDL's video must be initialised.
 bool CreateGlWindows(const std::string& MainCaption, const std::string& UtilityCaption,
                      TGlWindows& Windows);
 // Deletes the context and both windows; safe on a partly filled or empty record.

@@ -198,7 +198,7 @@ void SaveEffectFile(const std::string& Folder, const std::string& Name, const TS
   CheckName(Name);
   const std::string text = EffectFileText(Fields);
   std::error_code ec;
-  fs::create_directory(Folder, ec);
+  fs::create_directories(Folder, ec);
   if (ec) throw EFileError("The folder " + Folder + " cannot be created: " + ec.message());
   WriteFileAtomic(Folder + Name + EffectFileExt, text);
 }

@@ -1,5 +1,5 @@
 // Saved effects: the "Effect settings" fields as a small text file of `name = value` lines,
-// one file per effect in a folder beside the program. Numbers are written with '.', whatever
+// one file per effect in the user's Effects folder. Numbers are written with '.', whatever
 // the user typed. A file is read into a copy of the fields and checked with the very rules of
 // the Play button, so a bad file shows the same error as a bad field and changes nothing.
 #pragma once

@@ -81,6 +81,12 @@ TEST_F(Windows, MainResizesDownToItsMinimumOnlyAndUtilityIsFixed) {
   EXPECT_EQ(ViewportSize(), std::make_pair(w, h));
 }
 
+// The built-in icon must decode, or both windows would go without one.
+TEST_F(Windows, TheProgramIconDecodes) {
+  EXPECT_TRUE(SetProgramIcon(W.Main));
+  EXPECT_TRUE(SetProgramIcon(W.Utility));
+}
+
 TEST(WindowsRecord, DestroyingAnEmptyRecordIsHarmless) {
   TGlWindows empty;
   DestroyGlWindows(empty);

@@ -31,7 +31,10 @@ while IFS='|' read -r why args; do
   status=$?
   rm -f out.txt
   [ $status = 2 ] || fail "$why: exit $status, not 2"
-  [ "$(wc -l <err.txt)" = 1 ] || fail "$why: not one line: $(cat err.txt)"
+  # One line naming the problem, and for a command line that does not read, the usage hint.
+  head -1 err.txt | grep -q '^sparkfall: ' || fail "$why: no message: $(cat err.txt)"
+  { [ "$(wc -l <err.txt)" = 1 ] || { [ "$(wc -l <err.txt)" = 2 ] && tail -1 err.txt | grep -q -- --help; }; } ||
+    fail "$why: more than the message: $(cat err.txt)"
   rm -f err.txt
   [ "$(ls -A; md5sum old.mp4)" = "$before" ] || fail "$why: the folder changed: $(ls -A)"
 done <<'CASES'
@@ -41,6 +44,7 @@ odd size|--size 97x64
 huge size|--size 100000x100000
 zero frame rate|--fps 0
 missing route|--route no-such-route.txt
+unknown camera|--camera above
 CASES
 for out in missing/clip.mp4 clip.avi missing/frames/; do
   "$exe" --record "$out" --seconds 1 --size 96x64 2>err.txt

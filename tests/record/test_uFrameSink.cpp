@@ -18,6 +18,7 @@ extern "C" {
 namespace {
 
 namespace fs = std::filesystem;
+constexpr int Crf = 18;
 
 class FrameSink : public testing::Test {
  protected:
@@ -111,7 +112,7 @@ TEST_F(FrameSink, VideoIsH264In420WithTheRightSideUpAndAppearsOnlyWhenFinished) 
   ASSERT_EQ(VideoEncoderProblem(), "");
   const std::string out = (Dir / "clip.mp4").string();
   {
-    auto sink = OpenFrameSink(out, 32, 16, 30, DefaultCrf);
+    auto sink = OpenFrameSink(out, 32, 16, 30, Crf);
     AddFrames(*sink, 5, 32, 16);
     EXPECT_FALSE(fs::exists(out));  // still under its temporary name
     sink->Finish();
@@ -131,23 +132,23 @@ TEST_F(FrameSink, UnfinishedOrFailedOutputLeavesNothingAndKeepsTheOldFile) {
   const std::string out = (Dir / "clip.mp4").string();
   std::ofstream(out) << "old clip";
   {
-    auto sink = OpenFrameSink(out, 32, 16, 30, DefaultCrf);
+    auto sink = OpenFrameSink(out, 32, 16, 30, Crf);
     AddFrames(*sink, 2, 32, 16);
   }  // a run that failed: never finished
   {
-    auto frames = OpenFrameSink((Dir / "frames/").string(), 32, 16, 30, DefaultCrf);
+    auto frames = OpenFrameSink((Dir / "frames/").string(), 32, 16, 30, Crf);
     AddFrames(*frames, 2, 32, 16);
   }
   EXPECT_EQ(Names(Dir), std::set<std::string>{"clip.mp4"});
   EXPECT_EQ(ReadFileBytes(out, 100), "old clip");
   for (const std::string& bad : {Dir.string() + "/missing/clip.mp4", Dir.string() + "/missing/frames/",
                                 Dir.string() + "/clip.avi"})
-    EXPECT_THROW(OpenFrameSink(bad, 32, 16, 30, DefaultCrf), std::runtime_error) << bad;
+    EXPECT_THROW(OpenFrameSink(bad, 32, 16, 30, Crf), std::runtime_error) << bad;
   EXPECT_EQ(Names(Dir), std::set<std::string>{"clip.mp4"});
 }
 
 TEST_F(FrameSink, PngFramesMakeANewFolderOrJoinAnExistingOne) {
-  auto fresh = OpenFrameSink((Dir / "new/").string(), 8, 4, 30, DefaultCrf);
+  auto fresh = OpenFrameSink((Dir / "new/").string(), 8, 4, 30, Crf);
   AddFrames(*fresh, 3, 8, 4);
   EXPECT_FALSE(fs::exists(Dir / "new"));
   fresh->Finish();
@@ -157,7 +158,7 @@ TEST_F(FrameSink, PngFramesMakeANewFolderOrJoinAnExistingOne) {
 
   fs::create_directory(Dir / "old");
   std::ofstream(Dir / "old/notes.txt") << "mine";
-  auto into = OpenFrameSink((Dir / "old").string(), 8, 4, 30, DefaultCrf);
+  auto into = OpenFrameSink((Dir / "old").string(), 8, 4, 30, Crf);
   AddFrames(*into, 2, 8, 4);
   into->Finish();
   EXPECT_EQ(Names(Dir / "old"), (std::set<std::string>{"frame-000000.png", "frame-000001.png", "notes.txt"}));
