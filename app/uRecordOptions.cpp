@@ -1,10 +1,10 @@
 #include "app/uRecordOptions.h"
 
 #include <charconv>
-#include <cmath>
+
+#include "settings/uPresets.h"
 
 namespace {
-constexpr int PresetTags = 10;
 
 bool WholeNumber(const char* First, const char* Last, int& Value) {
   const auto [stop, ec] = std::from_chars(First, Last, Value);
@@ -54,8 +54,8 @@ std::string RecordOptionsProblem(const TRecordOptions& O) {
   if (const std::string why = RecordSecondsProblem(O.Seconds); !why.empty()) return "The length must be " + why + ".";
   if (const std::string why = RecordCrfProblem(O.Crf); !why.empty())
     return "The quality (crf) " + std::to_string(O.Crf) + " cannot be used: " + why + ".";
-  if (O.Preset < 0 || O.Preset > PresetTags)
-    return "There is no preset " + std::to_string(O.Preset) + ": presets are 1 to " + std::to_string(PresetTags) + ".";
+  if (O.Preset < 0 || O.Preset > PresetCount)
+    return "There is no preset " + std::to_string(O.Preset) + ": presets are 1 to " + std::to_string(PresetCount) + ".";
   if (O.Preset != 0 && !O.Effect.empty()) return "Give a preset or an effect, not both.";
   if (!O.Route.empty() && O.FixedCamera) return "Give a route or the fixed camera, not both.";
   return "";
