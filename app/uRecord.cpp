@@ -98,7 +98,7 @@ struct TRecorder::TState {
     Land.reset();
     Camera.reset();
     DestroyGlWindows(Gl);
-    if (SdlUp) SDL_Quit();
+    if (SdlUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);  // counted: a caller's own video stays up
   }
 };
 
@@ -110,7 +110,7 @@ TRecorder::TRecorder(const TRecordOptions& Options) : F(std::make_unique<TState>
   // A recording never shows a window, whatever the environment asks for.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("No offscreen video: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("No offscreen video: ") + SDL_GetError());
   F->SdlUp = true;
   F->Gl.Main = CreateGlWindow("Sparkfall recording", Options.Width, Options.Height, SDL_WINDOW_HIDDEN, F->Gl.Context);
   if (!F->Gl.Main) throw std::runtime_error(std::string("No OpenGL context: ") + SDL_GetError());

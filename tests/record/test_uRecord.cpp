@@ -1,5 +1,6 @@
 // The recorder: the same frames every run, each after the tick count its schedule gives,
 // and refusals for what cannot be recorded.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,11 @@
 #include "app/uRecord.h"
 
 namespace {
+
+// Video and the OpenGL library stay loaded for the whole test process: unloading the driver
+// with each recorder would leave the leak checker unable to tell the driver's own leftovers
+// from ours.
+const bool VideoKept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
 
 // Keeps a hash of each frame and the tick count it was drawn at.
 class TCapture : public TFrameSink {
@@ -52,6 +58,7 @@ TCapture Record(const TRecordOptions& O, const TRecordHooks& Hooks = {}) {
 }  // namespace
 
 TEST(Recorder, TwoRunsGiveTheSameFramesEachAfterItsScheduledTicks) {
+  ASSERT_TRUE(VideoKept) << SDL_GetError();
   const TCapture first = Record(Small());
   const TCapture second = Record(Small());
   ASSERT_EQ(first.Hashes.size(), 6u);
