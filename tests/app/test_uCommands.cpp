@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -153,11 +154,23 @@ TEST_F(CommandFixture, RouteFailuresGiveNoNotice) {
   std::ofstream(RouteFile) << "not a route line\n";
   Key(VK_F4);
   EXPECT_FALSE(Camera.RouteLoaded);
-  const std::string folder = RouteFile + ".d";
-  Target.RouteFile = folder + "/Route.txt";  // its folder is missing: the file cannot be written
+  Target.RouteFile = RouteFile + "/Route.txt";  // its folder cannot be made: a file is in the way
   Key(VK_F8);
   EXPECT_EQ(Calls.size(), 2u);  // both errors shown
   EXPECT_TRUE(Notices.empty());
+}
+
+// In a fresh home the user's data folder is not there yet: the first F4 or F8 makes it.
+TEST_F(CommandFixture, RouteFolderIsMadeOnFirstUse) {
+  const std::string home = RouteFile + ".home/";
+  for (TKey key : {VK_F8, VK_F4}) {
+    std::filesystem::remove_all(home);
+    Target.RouteFile = home + ".local/share/sparkfall/Route.txt";
+    Key(key);
+    EXPECT_TRUE(std::filesystem::is_regular_file(Target.RouteFile)) << key;
+  }
+  EXPECT_TRUE(Calls.empty());
+  std::filesystem::remove_all(home);
 }
 
 TEST_F(CommandFixture, JoystickAskedForWithNoneFound) {
