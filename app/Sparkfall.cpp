@@ -1,11 +1,13 @@
-// Program entry: the command line, then the main window, its message loop, and an orderly
-// close. A command line that cannot be followed ends the program before any window opens.
+// Program entry: the command line, then either a recording (no window at all) or the main
+// window, its message loop, and an orderly close. A command line that cannot be followed ends
+// the program before any window opens.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/main.h"
 #include "app/uCmdLine.h"
+#include "app/uRecordCommand.h"
 #include "platform/uUserDirs.h"
 #include "settings/uEffectFile.h"
 
@@ -27,8 +29,10 @@ int main(int argc, char** argv) {
     std::fputs((cmd.Line.Help ? UsageText() : VersionText()).c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;  // a full disk or a closed pipe is a failure
   }
-  const std::string missing = CheckCmdLineFiles(cmd.Line, UserDataDir() + EffectsFolderName + "/");
+  const std::string effects = UserDataDir() + EffectsFolderName + "/";
+  const std::string missing = CheckCmdLineFiles(cmd.Line, effects);
   if (!missing.empty()) return Refuse(missing);
+  if (!cmd.Line.Recording.Out.empty()) return RunRecordCommand(RecordOptionsOf(cmd.Line, effects));
 
   TMainForm form(cmd.Line);
   if (!form.FormCreate()) return 1;

@@ -1,7 +1,6 @@
 #include "app/main.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "app/uHrpc.h"
+#include "app/uRoomView.h"
 #include "app/uScreenshot.h"
 #include "camera/uCamera.h"
 #include "core/uTicks.h"
@@ -39,10 +39,6 @@ constexpr auto RenderPeriod = std::chrono::milliseconds(25);
 constexpr auto JoystickPeriod = std::chrono::milliseconds(10);
 
 void FatalError(const char* Text) { ShowMessage("Error", Text, TMsgIcon::Error); }
-
-TLandView ViewOf(const cCamera& Camera) {
-  return {Camera.Src, Camera.AngH, Camera.AngV, Camera.VelFw, Camera.VelLt, Camera.VelVt};
-}
 
 uint32_t WindowIdOf(const SDL_Event& Event) {
   switch (Event.type) {
@@ -146,22 +142,12 @@ bool TMainForm::FormCreate() {
     FatalError("Unable to create an OpenGL rendering context.");
     return false;
   }
-  SetFixedGlState();
+  SetUpRoomGlState();
   BuildTextFont(DefaultTextFontFile(), 10);
 
   Camera = std::make_unique<cCamera>();
   Camera->CreateLists();
-  Camera->Init({{0, -2000, 500}, -8, 0, 300}, {{1500, 1500, 500}, -11, 225, 300});
-  Camera->Floor = 50;
-  Camera->UseFloor = true;
-  Camera->Ceiling = 980;
-  Camera->UseCeiling = true;
-
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  SetUpLights();
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_NORMALIZE);
+  PlaceStartCamera(*Camera);
 
   MainGui = CreateGui(Windows.Main);
   StyleOverlay();
@@ -177,41 +163,6 @@ ImGuiContext* TMainForm::CreateGui(SDL_Window* Window) {
   ImGui_ImplSDL2_InitForOpenGL(Window, Windows.Context);
   ImGui_ImplOpenGL2_Init();
   return gui;
-}
-
-void TMainForm::SetFixedGlState() {
-  glClearColor(0, 0, 0, 0);
-  glShadeModel(GL_SMOOTH);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glClearDepth(1.0);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);  // additive; blending itself stays off until needed
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CCW);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-  glDepthFunc(GL_LEQUAL);
-}
-
-void TMainForm::SetUpLights() {
-  InitLights();
-  glEnable(GL_LIGHTING);
-  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-  // Slot 0, the room light.
-  SetLightPosition(0, {-800, -1500, 700});
-  SetLightAmbient(0, {0.05, 0.05, 0.05});
-  SetLightSpecular(0, {1, 1, 1});
-  SetLightDiffuse(0, {1, 1, 1});
-  glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 2.0f);
-  SetLightSwitch(0, true);
-  // Slot 1, the spot light that follows the camera.
-  SetLightAmbient(1, {0.05, 0.05, 0.05});
-  SetLightSpecular(1, {1, 1, 1});
-  SetLightDiffuse(1, {1, 1, 1});
-  glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0.8f);
-  glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, 5.0f);
-  glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 35.0f);
-  SetLightSwitch(1, false);
 }
 
 void TMainForm::FormShow() {
@@ -467,13 +418,7 @@ void TMainForm::OpenGLPanelResize() {
   if (!Windows.Context) return;
   int w = 0, h = 0;
   DrawableSize(Windows.Main, w, h);
-  if (h == 0) h = 1;
-  glViewport(0, 0, w, h);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(35, static_cast<double>(w) / h, 0.5, 5000);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  SetRoomProjection(w, h);
 }
 
 void TMainForm::RenderTimerTimer() {
@@ -483,11 +428,6 @@ void TMainForm::RenderTimerTimer() {
   MakeCurrent(Windows, Windows.Main);
   Camera->Update();
   Land->Update();
-  SetLightPosition(1, Camera->Src);
-  SetLightDirection(1, Camera->Dir);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
   DrawScene();
   DrawMainGui();
   // The picture is read before the swap; it is made a file only once the frame is timed, so
@@ -527,16 +467,10 @@ TReadOut TMainForm::ReadOut() const {
 
 void TMainForm::DrawScene() {
   HrpcStart();
-  Camera->GlLocate();
-  UpdateLights();
-  UpdateLightDirection(1);
-  const TLandView view = ViewOf(*Camera);
-  Land->Draw(view);
-  Camera->Draw();
-  if (cWork* scene = Scene.load()) scene->Draw();
+  DrawRoom(*Camera, *Land, Scene.load());
   int w = 0, h = 0;
   DrawableSize(Windows.Main, w, h);
-  Land->DrawPositionInfo(view, w, h, HrpcAvailable, FrameTime, ReadOutText(ReadOut()));
+  Land->DrawPositionInfo(ViewOf(*Camera), w, h, HrpcAvailable, FrameTime, ReadOutText(ReadOut()));
   HrpcStop();
 }
 

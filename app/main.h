@@ -78,8 +78,6 @@ class TMainForm {
   void PlaceSettingsWindow();
   void SaveScreenshotOf(const TFramePixels& Shot);
   void PlayCmdLine();
-  void SetFixedGlState();
-  void SetUpLights();
   ImGuiContext* CreateGui(SDL_Window* Window);
 
   TCmdLine Options;

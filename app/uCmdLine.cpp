@@ -45,6 +45,61 @@ std::string ApplyRoute(TCmdLine& Line, const char* Value) {
   return {};
 }
 
+// A whole number of the recording (frame rate, quality), checked by Problem.
+std::string ApplyWhole(const char* Value, int& Field, std::string (*Problem)(int)) {
+  const char* end = Value + std::strlen(Value);
+  int n = 0;
+  const auto [stop, ec] = std::from_chars(Value, end, n);
+  if (ec != std::errc() || stop != end || *Value == '\0') return Problem(-1);
+  if (std::string why = Problem(n); !why.empty()) return why;
+  Field = n;
+  return {};
+}
+
+std::string ApplyRecord(TCmdLine& Line, const char* Value) {
+  if (*Value == '\0') return "a file ending in .mp4, or a folder for PNG frames";
+  Line.Recording.Out = Value;
+  return {};
+}
+
+std::string ApplySeconds(TCmdLine& Line, const char* Value) {
+  const char* end = Value + std::strlen(Value);
+  double s = 0;
+  const auto [stop, ec] = std::from_chars(Value, end, s);
+  if (ec != std::errc() || stop != end || *Value == '\0') return RecordSecondsProblem(0);
+  if (std::string why = RecordSecondsProblem(s); !why.empty()) return why;
+  Line.Recording.Seconds = s;
+  return {};
+}
+
+std::string ApplySize(TCmdLine& Line, const char* Value) {
+  int w = 0, h = 0;
+  if (!ParseRecordSize(Value, w, h)) return "width x height in pixels, such as 1280x720";
+  if (std::string why = RecordSizeProblem(w, h); !why.empty()) return why;
+  Line.Recording.Width = w;
+  Line.Recording.Height = h;
+  return {};
+}
+
+std::string ApplyCamera(TCmdLine& Line, const char* Value) {
+  const std::string v = Value;
+  if (v != "fixed" && v != "start") return "'start' or 'fixed'";
+  Line.Recording.FixedCamera = v == "fixed";
+  return {};
+}
+
+// Options that shape a recording, named when given without --record.
+std::string RecordOnlyGiven(const TCmdLine& Line) {
+  const TRecordOptions& r = Line.Recording;
+  const TRecordOptions d;
+  if (r.Seconds != d.Seconds) return "--seconds";
+  if (r.Width != d.Width || r.Height != d.Height) return "--size";
+  if (r.Fps != d.Fps) return "--fps";
+  if (r.Crf != d.Crf) return "--crf";
+  if (r.FixedCamera) return "--camera";
+  return "";
+}
+
 constexpr TCmdOption OptionTable[] = {
     {"help", 'h', nullptr, "show this help and exit",
      [](TCmdLine& L, const char*) { return (L.Help = true, std::string()); }},
@@ -57,6 +112,22 @@ constexpr TCmdOption OptionTable[] = {
     {"effect", 0, "NAME", "load the saved effect NAME (made with Save... in the Effect settings window) and play it",
      ApplyEffect},
     {"route", 0, "FILE", "load the camera route FILE and fly it", ApplyRoute},
+    {"record", 0, "OUT",
+     "render a clip without a window and exit: OUT ending in .mp4 gets H.264 video, a folder (or a name ending "
+     "in /) numbered PNG frames; every particle is drawn and frame k comes after exactly k*100/fps ticks, so the "
+     "same command gives the same frames",
+     ApplyRecord},
+    {"seconds", 0, "S", "with --record: the clip's length in seconds (default 10)", ApplySeconds},
+    {"size", 0, "WxH", "with --record: the picture's width and height in pixels, both even (default 1280x720)",
+     ApplySize},
+    {"fps", 0, "F", "with --record: frames a second (default 30)",
+     [](TCmdLine& L, const char* V) { return ApplyWhole(V, L.Recording.Fps, RecordFpsProblem); }},
+    {"crf", 0, "N", "with --record: the video's quality, 0 (lossless) to 51 (worst); lower is sharper (default 18)",
+     [](TCmdLine& L, const char* V) { return ApplyWhole(V, L.Recording.Crf, RecordCrfProblem); }},
+    {"camera", 0, "start|fixed",
+     "with --record: the user camera at its start (the default) or the fixed observer outside the room; "
+     "--route flies a route instead",
+     ApplyCamera},
 };
 
 const TCmdOption* ShortOption(int C) {
@@ -159,8 +230,14 @@ TCmdParse ParseCmdLine(std::span<const std::string> Args) {
       return result;
     }
   }
-  if (optind < argc)
+  if (optind < argc) {
     result.Error = std::string(Program) + ": unexpected argument '" + argv[optind] + "'";
+  } else if (const std::string option = RecordOnlyGiven(result.Line);
+             result.Line.Recording.Out.empty() && !option.empty()) {
+    result.Error = std::string(Program) + ": option '" + option + "' applies only with '--record'";
+  } else if (result.Line.Recording.FixedCamera && !result.Line.Route.empty()) {
+    result.Error = std::string(Program) + ": '--camera fixed' and '--route' cannot go together";
+  }
   return result;
 }
 
@@ -204,6 +281,15 @@ std::string ManOptionsText() {
     text += "\n" + Escaped(help) + ".\n";
   }
   return text;
+}
+
+TRecordOptions RecordOptionsOf(const TCmdLine& Line, const std::string& EffectsFolder) {
+  TRecordOptions o = Line.Recording;
+  o.Preset = Line.Preset;
+  o.Effect = Line.Effect;
+  o.EffectsFolder = EffectsFolder;
+  o.Route = Line.Route;
+  return o;
 }
 
 std::string CheckCmdLineFiles(const TCmdLine& Line, const std::string& EffectsFolder) {

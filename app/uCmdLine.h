@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "app/uRecordOptions.h"
+
 // What the command line asked for. Defaults are what the program does with no options.
 struct TCmdLine {
   bool Help = false;
@@ -20,6 +22,10 @@ struct TCmdLine {
   int Preset = 0;
   std::string Effect;
   std::string Route;   // a route file to load and play; "": none
+  // --record OUT: a clip is rendered without a window, shaped by the options that only apply
+  // to it (--seconds, --size, --fps, --crf, --camera); the effect and the route are the ones
+  // above. Recording.Out "": the window opens.
+  TRecordOptions Recording;
 };
 
 inline constexpr int CmdPresetCount = 10;
@@ -43,6 +49,10 @@ struct TCmdParse {
 // Reads Args (Args[0] is the program as started). Not thread-safe: getopt_long keeps its
 // state in globals, and the program reads its command line once, at start.
 TCmdParse ParseCmdLine(std::span<const std::string> Args);
+
+// The recording the command line asks for: Recording with the preset, the effect (looked up in
+// EffectsFolder, ending in '/') and the route.
+TRecordOptions RecordOptionsOf(const TCmdLine& Line, const std::string& EffectsFolder);
 
 // What --help prints: usage, one line per option, where to find more.
 std::string UsageText();

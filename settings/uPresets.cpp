@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/Support.h"
+
 const std::array<TPreset, PresetCount> Presets = {{
     {EffExplosion, "330", "120", "500", "236.31", "-22.589", "0.781", false, "1.0", "1000", "5000", "1.0", 40, 80,
      "Explosion 1: a burst thrown down and sideways"},
@@ -28,6 +30,29 @@ const std::array<TPreset, PresetCount> Presets = {{
 const TPreset& PresetOfTag(int Tag) {
   if (Tag < 1 || Tag > PresetCount) throw std::out_of_range("no demonstration preset " + std::to_string(Tag));
   return Presets[static_cast<size_t>(Tag - 1)];
+}
+
+TSettingsFields PresetFields(int Tag, TSettingsFields Fields) {
+  const TPreset& p = PresetOfTag(Tag);
+  TSettingsFields& f = Fields;
+  f.ExplosionRadio = p.Kind == EffExplosion;
+  f.FountainRadio = !f.ExplosionRadio;
+  f.PosXEdit = FixDecimalSeparator(p.PosX);
+  f.PosYEdit = FixDecimalSeparator(p.PosY);
+  f.PosZEdit = FixDecimalSeparator(p.PosZ);
+  f.VelXEdit = FixDecimalSeparator(p.Yaw);
+  f.VelYEdit = FixDecimalSeparator(p.Pitch);
+  f.VelZEdit = FixDecimalSeparator(p.Magn);
+  f.HomogenRadio = p.Homogen;
+  f.RandomRadio = !p.Homogen;
+  f.ExpansionEdit = FixDecimalSeparator(p.Expansion);
+  f.NumberEdit = p.Number;
+  f.LifeEdit = p.Life;
+  f.SizeEdit = FixDecimalSeparator(p.Size);
+  f.BounceTrack.SetPosition(p.Bounce);
+  f.GripTrack.SetPosition(p.Grip);
+  f.ColorShape = DefaultPartColor;
+  return Fields;
 }
 
 const char* PresetCaption(int Tag) {

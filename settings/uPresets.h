@@ -30,5 +30,8 @@ extern const std::array<TPreset, PresetCount> Presets;
 
 // The preset of a button tag (1..10); throws std::out_of_range for any other tag.
 const TPreset& PresetOfTag(int Tag);
+// Fields with preset Tag written in, as its button writes them (the colour back to
+// DefaultPartColor); throws std::out_of_range for a tag without a preset.
+TSettingsFields PresetFields(int Tag, TSettingsFields Fields);
 // The button's caption: "1".."5" for the explosions and again for the fountains.
 const char* PresetCaption(int Tag);

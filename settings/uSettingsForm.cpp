@@ -232,39 +232,12 @@ void TSettingsForm::EffOutOfMemory() {
   ShowMessage("Error", OutOfMemoryText, TMsgIcon::Error);
 }
 
-void TSettingsForm::CheckRadio(bool& Unchecked, bool& Checked) {
-  Unchecked = false;
-  Checked = true;
-  RadioClick();
-}
-
 void TSettingsForm::StartDemoBtClick(int Tag) {
   if (FParticMan.IsRunning()) {
     FParticMan.StopEffect();
     return;
   }
-  const TPreset& p = PresetOfTag(Tag);
-  TSettingsFields& f = Fields;
-  if (p.Kind == EffExplosion)
-    CheckRadio(f.FountainRadio, f.ExplosionRadio);
-  else
-    CheckRadio(f.ExplosionRadio, f.FountainRadio);
-  f.PosXEdit = FixDecimalSeparator(p.PosX);
-  f.PosYEdit = FixDecimalSeparator(p.PosY);
-  f.PosZEdit = FixDecimalSeparator(p.PosZ);
-  f.VelXEdit = FixDecimalSeparator(p.Yaw);
-  f.VelYEdit = FixDecimalSeparator(p.Pitch);
-  f.VelZEdit = FixDecimalSeparator(p.Magn);
-  if (p.Homogen)
-    CheckRadio(f.RandomRadio, f.HomogenRadio);
-  else
-    CheckRadio(f.HomogenRadio, f.RandomRadio);
-  f.ExpansionEdit = FixDecimalSeparator(p.Expansion);
-  f.NumberEdit = p.Number;
-  f.LifeEdit = p.Life;
-  f.SizeEdit = FixDecimalSeparator(p.Size);
-  f.BounceTrack.SetPosition(p.Bounce);
-  f.GripTrack.SetPosition(p.Grip);
-  f.ColorShape = DefaultPartColor;
+  Fields = PresetFields(Tag, Fields);
+  RadioClick();
   FPost(WM_PLAYSTOP);
 }

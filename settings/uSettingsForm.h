@@ -136,7 +136,6 @@ class TSettingsForm {
   void PlayStop();
   void ShowFieldError(const EFieldError& Error);
   void EffOutOfMemory();
-  void CheckRadio(bool& Unchecked, bool& Checked);
 
   cParticMan& FParticMan;
   TPostMessage FPost;

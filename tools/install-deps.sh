@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libfreetype-dev libjpeg62-turbo-dev fonts-liberation2
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg
   libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool imagemagick
   desktop-file-utils man-db lintian
   clang-14 libclang-rt-14-dev
