@@ -19,7 +19,7 @@ constexpr double StepFactor = 10;
 // The step a particle moving at velocity V makes over the tick Dt: displacement D, its length
 // Stp and unit direction Dir (VecNormalize, with the division done first and its result
 // dropped below the cut-off, so that no branch is left and a loop over it vectorises). For one
-// particle or, with T = TWide, for several side by side.
+// particle or, with T = a TWideOf, for several side by side.
 template <class T>
 struct TStepShapeOf {
   TLanes3<T> D, Dir;
@@ -126,52 +126,14 @@ SF_INLINE bool Age(uint16_t& Life, uint8_t Dormant, uint8_t& Moved) {
   return Moved;
 }
 
-// Integrates the first particles of R, all with the shared acceleration, a W at a time, as
-// IntegrateRun does (with Aging, only those alive and awake), and returns how many it did (a
-// multiple of W::Count).
-template <class W, bool Aging>
-SF_INLINE size_t IntegrateWide(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
-                               uint8_t* Moved, TVertex Shared, double Dt) {
-  size_t k = 0;
-  for (; k + W::Count <= N; k += W::Count) {
-    bool go[W::Count];
-    for (size_t j = 0; j < W::Count; ++j) go[j] = !Aging || Age(Life[k + j], Dormant[k + j], Moved[k + j]);
-    const TLanes3<W> v{LoadWide<W>(R.Sx + k), LoadWide<W>(R.Sy + k), LoadWide<W>(R.Sz + k)};
-    const TStepOf<W> s = Integrate(v, Lanes(Shared), Dt);
-    // With Aging, a particle that does not move keeps every value.
-    const auto put = [keep = KeepWhere<W>(go)](double* To, W New) {
-      StoreWide(To, Aging ? Pick(keep, New, LoadWide<W>(To)) : New);
-    };
-    put(R.Px + k, LoadWide<W>(R.Px + k) + s.D.X);
-    put(R.Py + k, LoadWide<W>(R.Py + k) + s.D.Y);
-    put(R.Pz + k, LoadWide<W>(R.Pz + k) + s.D.Z);
-    put(R.Sx + k, s.Speed.X), put(R.Sy + k, s.Speed.Y), put(R.Sz + k, s.Speed.Z);
-    // The step: read only if moved.
-    StoreWide(R.Bx + k, v.X), StoreWide(R.By + k, v.Y), StoreWide(R.Bz + k, v.Z);
-    StoreWide(R.DirX + k, s.Dir.X), StoreWide(R.DirY + k, s.Dir.Y), StoreWide(R.DirZ + k, s.Dir.Z);
-    StoreWide(R.Stp + k, s.Stp);
-  }
-  return k;
-}
-
-// Integrating stage by stage: each of the six stages one plain loop over a run of Run
-// particles, their increments kept in the cache between stages. Every loop then needs few
-// registers and its divisions are independent, where the whole integrator for one vector of
-// particles spills its registers and waits on each stage's division in turn. One of the
-// integrator's Wides (see IntegrateRun).
-template <size_t Run>
-struct TStaged {
-  static constexpr size_t Count = Run;
-};
-
-template <class T>
-constexpr bool IsStaged = false;
-template <size_t Run>
-constexpr bool IsStaged<TStaged<Run>> = true;
+// Particles integrated stage by stage together: each of the six stages is one plain loop over
+// them, which needs few registers and whose divisions are independent, where the whole
+// integrator for one vector of particles spills its registers and waits on each stage's
+// division in turn. Their increments (9 KB) stay in the first-level cache between stages.
+constexpr size_t StageRun = 64;
 
 // Every stage's increment, component by component: each stage stores its own, once, and
 // the last adds them up. Stores, not the divider, bound these loops.
-template <size_t StageRun>
 struct alignas(64) TStageWork {
   double K[6][3][StageRun];
 };
@@ -220,7 +182,7 @@ SF_INLINE void RunStage(const TMoveRun& R, size_t N, TVertex Shared, double Dt, 
 // first: it depends on the velocity alone, and moving the particle by it then needs no
 // store of its own. Its extent is added to Keys on the way: that loop waits on the divider,
 // and the comparisons come free beside it.
-template <bool AccelShared, bool Aging, size_t StageRun>
+template <bool AccelShared, bool Aging>
 SF_INLINE void IntegrateStaged(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
                                uint8_t* Moved, TVertex Shared, double Dt, TRunKeys& Keys) {
   int64_t go[StageRun];
@@ -242,7 +204,7 @@ SF_INLINE void IntegrateStaged(const TMoveRun& R, size_t N, uint16_t* Life, cons
   }
   for (int axis = 0; axis < 3; ++axis) Keys.Pos[axis].Add(keys.Pos[axis]);
   Keys.Stp.Add(keys.Stp);
-  TStageWork<StageRun> w;
+  TStageWork w;
   RunStage<1, AccelShared, Aging>(R, N, Shared, Dt, go, w);
   RunStage<2, AccelShared, Aging>(R, N, Shared, Dt, go, w);
   RunStage<3, AccelShared, Aging>(R, N, Shared, Dt, go, w);
@@ -253,49 +215,24 @@ SF_INLINE void IntegrateStaged(const TMoveRun& R, size_t N, uint16_t* Life, cons
 
 // Integrates the first N particles of R: with Aging, those alive and awake (counting down
 // the life of all alive and marking the moved in Moved), else all; returns the extent of
-// their steps. Each component is a contiguous array and every particle independent, so the
-// compiler steps several particles per instruction (with the pointers and constants in
-// locals, which it knows no store changes). Wide: TStaged, runs of particles stage by stage;
-// a TWideOf, the particles with the shared acceleration a Wide at a time first, so that the
-// chains of divisions of several vectors overlap (with AVX-512 the integrator alone then
-// takes a third less time, the in-flight tick 6-10% less), the rest one after another.
-template <bool AccelShared, bool Aging, class Wide>
+// their steps. Runs of StageRun particles, stage by stage (IntegrateStaged).
+template <bool AccelShared, bool Aging>
 SF_INLINE TRunKeys IntegrateRun(const TMoveRun& R, size_t N, uint16_t* Life, const uint8_t* Dormant,
                                 uint8_t* Moved, TVertex Shared, double Dt) {
   double *sx = R.Sx, *sy = R.Sy, *sz = R.Sz, *px = R.Px, *py = R.Py, *pz = R.Pz;
   double *bx = R.Bx, *by = R.By, *bz = R.Bz, *dx = R.DirX, *dy = R.DirY, *dz = R.DirZ, *stp = R.Stp;
   const double *ax = R.Ax, *ay = R.Ay, *az = R.Az;
-  if constexpr (IsStaged<Wide>) {
-    constexpr size_t StageRun = Wide::Count;
-    TRunKeys keys;
-    for (size_t k = 0; k < N; k += StageRun) {
-      const TMoveRun at{sx + k, sy + k, sz + k, ax ? ax + k : ax, ay ? ay + k : ay, az ? az + k : az,
-                        px + k, py + k, pz + k, bx + k, by + k, bz + k, dx + k, dy + k, dz + k, stp + k};
-      const size_t n = std::min(StageRun, N - k);
-      if constexpr (Aging)
-        IntegrateStaged<AccelShared, true, StageRun>(at, n, Life + k, Dormant + k, Moved + k, Shared, Dt, keys);
-      else
-        IntegrateStaged<AccelShared, false, StageRun>(at, n, nullptr, nullptr, nullptr, Shared, Dt, keys);
-    }
-    return keys;
-  } else {
-    size_t first = 0;
-    if constexpr (AccelShared)
-      first = IntegrateWide<Wide, Aging>(R, N, Life, Dormant, Moved, Shared, Dt);
-#pragma GCC ivdep
-    for (size_t k = first; k < N; ++k) {
-      const bool go = !Aging || Age(Life[k], Dormant[k], Moved[k]);
-      const TLanes3<double> v{sx[k], sy[k], sz[k]};
-      const TLanes3<double> accel = AccelShared ? Lanes(Shared) : TLanes3<double>{ax[k], ay[k], az[k]};
-      const TStepOf<double> s = Integrate(v, accel, Dt);
-      Put(px[k], go, px[k] + s.D.X), Put(py[k], go, py[k] + s.D.Y), Put(pz[k], go, pz[k] + s.D.Z);
-      Put(sx[k], go, s.Speed.X), Put(sy[k], go, s.Speed.Y), Put(sz[k], go, s.Speed.Z);
-      // The step: read only if moved.
-      bx[k] = v.X, by[k] = v.Y, bz[k] = v.Z;
-      dx[k] = s.Dir.X, dy[k] = s.Dir.Y, dz[k] = s.Dir.Z, stp[k] = s.Stp;
-    }
-    return KeysOf(R, N);
+  TRunKeys keys;
+  for (size_t k = 0; k < N; k += StageRun) {
+    const TMoveRun at{sx + k, sy + k, sz + k, ax ? ax + k : ax, ay ? ay + k : ay, az ? az + k : az,
+                      px + k, py + k, pz + k, bx + k, by + k, bz + k, dx + k, dy + k, dz + k, stp + k};
+    const size_t n = std::min(StageRun, N - k);
+    if constexpr (Aging)
+      IntegrateStaged<AccelShared, true>(at, n, Life + k, Dormant + k, Moved + k, Shared, Dt, keys);
+    else
+      IntegrateStaged<AccelShared, false>(at, n, nullptr, nullptr, nullptr, Shared, Dt, keys);
   }
+  return keys;
 }
 
 using TBits = uint64_t __attribute__((may_alias));  // a double's bits, read in place
@@ -465,7 +402,7 @@ SF_INLINE void ScreenRun(const cPlaneMan& Planes, uint32_t Quads, const TMoveRun
 
 // Integrates and screens the particles marked in B.Unknown, copied side by side first, so
 // that no vector lane is spent on a particle already stepped.
-template <bool AccelShared, class Wide>
+template <bool AccelShared>
 SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double Dt,
                            const cPlaneMan& Planes, TStepBlock& B) {
   size_t m = 0;
@@ -482,7 +419,7 @@ SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double D
   const double* const from[9] = {R.Sx, R.Sy, R.Sz, R.Px, R.Py, R.Pz, R.Ax, R.Ay, R.Az};
   for (int comp = 0; comp < (AccelShared ? 6 : 9); ++comp)
     for (size_t j = 0; j < m; ++j) to[comp][j] = from[comp][index[j]];
-  const TRunKeys keys = IntegrateRun<AccelShared, false, Wide>(packed, m, nullptr, nullptr, nullptr, Shared, Dt);
+  const TRunKeys keys = IntegrateRun<AccelShared, false>(packed, m, nullptr, nullptr, nullptr, Shared, Dt);
   ScreenRun(Planes, AllPlanes, packed, m, keys, c.Screen);
   double* const back[13] = {R.Sx, R.Sy, R.Sz, R.Px, R.Py, R.Pz, R.Bx, R.By, R.Bz,
                             R.DirX, R.DirY, R.DirZ, R.Stp};
@@ -501,7 +438,7 @@ SF_INLINE void StepUnknown(const TMoveRun& R, size_t N, TVertex Shared, double D
 // so either way the result is the same); one with at least half its particles dormant or
 // dead steps its awake ones alone.
 // Built once per instruction set below.
-template <bool AccelShared, class Wide>
+template <bool AccelShared>
 SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const TKnownSteps& Known,
                                  size_t Begin, size_t End, size_t Awake, TStepBlock& B) {
   const size_t n = End - Begin;
@@ -512,17 +449,17 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const T
     // Half dormant or more: the awake are stepped side by side, as if their velocity were
     // unknown.
     for (size_t k = 0; k < n; ++k) B.Unknown[k] = Age(life[k], dormant[k], B.Moved[k]);
-    StepUnknown<AccelShared, Wide>(run, n, S.SharedAccel(), S.StepDt(), Planes, B);
+    StepUnknown<AccelShared>(run, n, S.SharedAccel(), S.StepDt(), Planes, B);
     return;
   }
   if (!Known.On || MostlyUnknown(run, life, dormant, n, Known)) {
     TRunKeys keys;
     if (Awake == n) {
       // Nothing to keep: the old values need not be read.
-      keys = IntegrateRun<AccelShared, false, Wide>(run, n, nullptr, nullptr, nullptr, S.SharedAccel(), S.StepDt());
+      keys = IntegrateRun<AccelShared, false>(run, n, nullptr, nullptr, nullptr, S.SharedAccel(), S.StepDt());
       for (size_t k = 0; k < n; ++k) B.Moved[k] = 1, life[k] = static_cast<uint16_t>(life[k] - 1);
     } else {
-      keys = IntegrateRun<AccelShared, true, Wide>(run, n, life, dormant, B.Moved, S.SharedAccel(), S.StepDt());
+      keys = IntegrateRun<AccelShared, true>(run, n, life, dormant, B.Moved, S.SharedAccel(), S.StepDt());
     }
     ScreenRun(Planes, AllPlanes, run, n, keys, B.Screen);
     return;
@@ -533,7 +470,7 @@ SF_INLINE void MoveAndScreenBody(cPartStore& S, const cPlaneMan& Planes, const T
   else
     StepKnown<false>(run, life, dormant, n, Known, B);
   ScreenRun(Planes, Known.Step[0].Quads | Known.Step[1].Quads, run, n, KeysOf(run, n), B.Screen);
-  StepUnknown<AccelShared, Wide>(run, n, S.SharedAccel(), S.StepDt(), Planes, B);  // their screen last
+  StepUnknown<AccelShared>(run, n, S.SharedAccel(), S.StepDt(), Planes, B);  // their screen last
 }
 
 // Whether a particle with candidate quads Screen belongs in row Row of TStepBlock::ByQuad.
@@ -609,27 +546,19 @@ SF_INLINE void BounceBatchBody(const cPlaneMan& Planes, TBounceBatch& X) {
 
 // The stepping kernels, built once per instruction set. Chosen by hand rather than by the
 // loader: a loader-time choice would run before the thread sanitizer's runtime is up.
-// Wide: how the integrator runs (see IntegrateRun).
-#define SF_STEP_KERNELS(Isa, Target, Wide)                                                       \
+#define SF_STEP_KERNELS(Isa, Target)                                                             \
   Target void MoveAndScreen##Isa(cPartStore& S, const cPlaneMan& P, const TKnownSteps& K,        \
                                  size_t Begin, size_t End, size_t Awake, TStepBlock& B) {        \
     if (S.AccelShared())                                                                         \
-      MoveAndScreenBody<true, Wide>(S, P, K, Begin, End, Awake, B);                              \
+      MoveAndScreenBody<true>(S, P, K, Begin, End, Awake, B);                                    \
     else                                                                                         \
-      MoveAndScreenBody<false, Wide>(S, P, K, Begin, End, Awake, B);                             \
+      MoveAndScreenBody<false>(S, P, K, Begin, End, Awake, B);                                   \
     SortByQuad(End - Begin, B);                                                                  \
     CrossAloneBody(S, P, Begin, B);                                                              \
   }                                                                                              \
   Target void BounceBatch##Isa(const cPlaneMan& P, TBounceBatch& X) { BounceBatchBody(P, X); }
-// AVX2 and the baseline integrate stage by stage: measured on an AVX2-only processor with 1M
-// in flight, one thread, and both kernels ticked in turn on the same particles, the AVX2 tick
-// took 5-20% less time than with a TWideOf<4, 4> (the baseline's 7% less than with a
-// TWideOf<2, 4>). Each stage storing its increment once, and the last summing them, took
-// another 10% off (the baseline's 3-5%); with that, runs of 32, 64 and 128 took as long.
-// Taking the run's extent in the shape loop rather than in a pass of its own: 8-10% more.
-SF_STEP_KERNELS(Baseline, , TStaged<64>)
-SF_STEP_KERNELS(Avx2, __attribute__((target("avx2"))), TStaged<64>)
-SF_STEP_KERNELS(Avx512, __attribute__((target("avx512f"))), TWide)
+SF_STEP_KERNELS(Baseline, )
+SF_STEP_KERNELS(Avx2, __attribute__((target("avx2"))))
 #undef SF_STEP_KERNELS
 
 }  // namespace
@@ -712,26 +641,15 @@ void AgeOnly(cPartStore& S, size_t Begin, size_t End) {
 
 bool IsaSupported(TStepIsa Isa) {
   __builtin_cpu_init();
-  switch (Isa) {
-    case isaAvx512: return __builtin_cpu_supports("avx512f");
-    case isaAvx2: return __builtin_cpu_supports("avx2");
-    default: return true;
-  }
+  return Isa == isaBaseline || (Isa == isaAvx2 && __builtin_cpu_supports("avx2"));
 }
 
 TStepKernels KernelsFor(TStepIsa Isa) {
-  switch (Isa) {
-    case isaAvx512: return {MoveAndScreenAvx512, BounceBatchAvx512};
-    case isaAvx2: return {MoveAndScreenAvx2, BounceBatchAvx2};
-    default: return {MoveAndScreenBaseline, BounceBatchBaseline};
-  }
+  if (Isa == isaAvx2) return {MoveAndScreenAvx2, BounceBatchAvx2};
+  return {MoveAndScreenBaseline, BounceBatchBaseline};
 }
 
-TStepIsa BestStepIsa() {
-  for (TStepIsa isa : {isaAvx512, isaAvx2})
-    if (IsaSupported(isa)) return isa;
-  return isaBaseline;
-}
+TStepIsa BestStepIsa() { return IsaSupported(isaAvx2) ? isaAvx2 : isaBaseline; }
 
 void MoveParticle(TMoveInfo& Move) {
   const TVertex v = Move.Speed;

@@ -22,7 +22,7 @@ constexpr size_t StepBlock = 256;  // particles moved and screened together, kep
 using TQuadSet = uint64_t;
 
 // The block's particles whose velocity is not a known one, copied side by side. Aligned, as
-// TStepBlock, so that a vector of TWide never straddles two cache lines.
+// TStepBlock, so that a vector never straddles two cache lines.
 struct alignas(64) TStepScratch {
   double Sx[StepBlock], Sy[StepBlock], Sz[StepBlock], Ax[StepBlock], Ay[StepBlock], Az[StepBlock];
   double Px[StepBlock], Py[StepBlock], Pz[StepBlock], Bx[StepBlock], By[StepBlock], Bz[StepBlock];
