@@ -169,11 +169,15 @@ class cPartStore {
   bool InWakeStep(size_t I) const { return Dormant[I] != 1 + (FTicks & 1); }
   // The stepping loop's very operations on particle I's stored rest: what the wake step
   // makes of its speed and position.
-  struct TWoken {
+  struct TAfterWakeStep {
     TVertex Speed, CurPos;
   };
-  TWoken Woken(size_t I) const { return {FWakeStep.Speed, VecAdd(Vertex(mcPosX, I), FWakeStep.D)}; }
-  bool Held(int C) const { return !FAccelShared || C < mcAccelX || C > mcAccelZ; }
+  TAfterWakeStep AfterWakeStep(size_t I) const {
+    return {FWakeStep.Speed, VecAdd(Vertex(mcPosX, I), FWakeStep.D)};
+  }
+  // Whether the array of component C holds the particles' values (the acceleration's are
+  // empty while it is shared).
+  bool KeepsArray(int C) const { return !FAccelShared || C < mcAccelX || C > mcAccelZ; }
   // Before storing a particle with acceleration Accel: fills the arrays if it is not the shared one.
   void AdmitAccel(TVertex Accel);
   // Before storing a particle with Def D: its factors unlike the shared ones end their
