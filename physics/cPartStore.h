@@ -8,8 +8,7 @@
 // Only what one tick hands the next is kept: speed, position, life, colour. A step's
 // direction, length and starting velocity (Dir, Stp, BakSpd) are made and read within the
 // tick that takes the step, so the stepping loop keeps them beside the block it works on and
-// the store does not: 57 bytes a particle less than when it kept them, and 24 fewer written
-// every tick.
+// the store does not: 57 bytes a particle fewer to keep, and 24 fewer to write every tick.
 //
 // A particle lying on a quad often repeats one two-tick cycle for good: the wake step (from
 // zero speed, one tick's pull, no crossing possible), then the step that brings it back onto
