@@ -10,7 +10,11 @@
 // yardstick.
 //
 // Counters: mgr_ns_per_pt and soa_ns_per_pt, each the median tick over N; mgr_over_soa, the
-// ratio of the two medians.
+// ratio of the two medians; cpu_mgr_over_soa, the same ratio of processor time.
+//
+// BM_BurstAgainstSoa times the first tick of a burst the same way: the manager's Update
+// (emission and the first step) against the loop's emission into arrays of its own and its
+// first tick.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -78,6 +83,36 @@ class TSoaLoop {
       FAccel = p.Move.Accel;
     }
     for (int q = 0; q < PlaneCount; ++q) FBox[q] = BoxOf(FPlanes->Planes[q]);
+  }
+
+  TSoaLoop() {
+    for (int q = 0; q < PlaneCount; ++q) FBox[q] = BoxOf(FPlanes->Planes[q]);
+  }
+
+  // A burst of E in place of whatever the loop held, in the arrays it already has (warm
+  // memory, when the last burst was as big): the velocities' random draws made in order, as
+  // emission makes them, then the velocities made of them and stored, on the calling thread
+  // alone or, with Workers, on all of theirs in chunks.
+  void Emit(const TEffDef& E, cWorkers* Workers) {
+    const auto n = static_cast<size_t>(std::nearbyint(static_cast<double>(E.PartNumber)));
+    const TParticle born = BornParticle(E, {});
+    FDraws.resize(n);
+    for (TSpeedDraws& d : FDraws) d = DrawSpeed(E);
+    FLife.assign(n, born.Move.Life);
+    FDef.assign(n, born.Def);
+    FAccel = born.Move.Accel;
+    for (auto& comp : FComp) comp.resize(n);
+    const auto fill = [&](size_t First, size_t End) {
+      for (size_t i = First; i < End; ++i) {
+        const TVertex s = SpeedFrom(E, FDraws[i]);
+        FComp[0][i] = s.X, FComp[1][i] = s.Y, FComp[2][i] = s.Z;
+        FComp[3][i] = E.IniPos.X, FComp[4][i] = E.IniPos.Y, FComp[5][i] = E.IniPos.Z;
+      }
+    };
+    if (Workers)
+      Workers->Share(n, ChunkRuns * Run, Workers->Threads(), fill);
+    else
+      fill(0, n);
   }
 
   // One tick, on the calling thread alone or, with Workers, on all of theirs in chunks of
@@ -240,6 +275,7 @@ class TSoaLoop {
   }
 
   std::vector<double> FComp[6];  // speed X, Y, Z, position X, Y, Z
+  std::vector<TSpeedDraws> FDraws;  // the last burst's
   std::vector<uint16_t> FLife;
   std::vector<TDefInfo> FDef;
   TVertex FAccel{};
@@ -247,11 +283,31 @@ class TSoaLoop {
   TBox FBox[PlaneCount];
 };
 
-template <class F>
-double NsOf(F&& Tick) {
-  const auto t0 = std::chrono::steady_clock::now();
-  Tick();
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+// The wall-clock and the processor time (over all the process's threads) of each timed call.
+// On a machine shared with other work the wall clock shows the waits too; the processor time
+// still shows what each side costs.
+struct TTimes {
+  std::vector<double> Wall, Cpu;  // ns
+
+  template <class F>
+  void Time(F&& Call) {
+    const auto cpu = [] {
+      timespec t{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+      return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+    };
+    const double cpu0 = cpu();
+    const auto t0 = std::chrono::steady_clock::now();
+    Call();
+    Wall.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
+    Cpu.push_back(cpu() - cpu0);
+  }
+};
+
+// The ratios of the manager's medians to the loop's: wall clock and processor time.
+void ReportRatios(benchmark::State& State, const TTimes& Mgr, const TTimes& Loop) {
+  State.counters["mgr_over_soa"] = Median(Mgr.Wall) / Median(Loop.Wall);
+  State.counters["cpu_mgr_over_soa"] = Median(Mgr.Cpu) / Median(Loop.Cpu);
 }
 
 // Args: N, warm-up ticks (stepped by the manager on two threads before the loop takes a copy),
@@ -267,19 +323,61 @@ void BM_AgainstSoa(benchmark::State& State) {
   pm.SetStepThreads(threads);
   TSoaLoop soa(pm);
   const auto workers = threads > 1 ? std::make_unique<cWorkers>(threads) : nullptr;
-  std::vector<double> mgr, loop;
+  TTimes mgr, loop;
   bool mgrFirst = true;
   for (auto _ : State) {
-    if (mgrFirst) mgr.push_back(NsOf([&] { pm.Update(); }));
-    loop.push_back(NsOf([&] { soa.Tick(workers.get()); }));
-    if (!mgrFirst) mgr.push_back(NsOf([&] { pm.Update(); }));
+    if (mgrFirst) mgr.Time([&] { pm.Update(); });
+    loop.Time([&] { soa.Tick(workers.get()); });
+    if (!mgrFirst) mgr.Time([&] { pm.Update(); });
     mgrFirst = !mgrFirst;
-    State.SetIterationTime((mgr.back() + loop.back()) * 1e-9);
+    State.SetIterationTime((mgr.Wall.back() + loop.Wall.back()) * 1e-9);
   }
   if (!soa.SameAs(pm)) State.SkipWithError("the loop and the manager no longer agree bit for bit");
-  State.counters["mgr_ns_per_pt"] = Median(mgr) / double(n);
-  State.counters["soa_ns_per_pt"] = Median(loop) / double(n);
-  State.counters["mgr_over_soa"] = Median(mgr) / Median(loop);
+  State.counters["mgr_ns_per_pt"] = Median(mgr.Wall) / double(n);
+  State.counters["soa_ns_per_pt"] = Median(loop.Wall) / double(n);
+  ReportRatios(State, mgr, loop);
+}
+
+// The first tick of a burst of N, emission included, on as many threads each, in turn from
+// the same seed: a fresh manager's first Update (made, and its effect created, untimed)
+// against the loop's emission and first tick. The manager takes its memory fresh from the
+// system for every burst, as the program does after the last effect handed its memory back;
+// the loop reuses its arrays from the round before, the best case for it. Both must agree at
+// the end. Args: N, threads.
+void BM_BurstAgainstSoa(benchmark::State& State) {
+  const auto n = static_cast<size_t>(State.range(0));
+  const auto threads = static_cast<int>(State.range(1));
+  const auto workers = threads > 1 ? std::make_unique<cWorkers>(threads) : nullptr;
+  TTimes mgr, loop;
+  std::unique_ptr<cParticMan> pm;
+  TSoaLoop soa;
+  bool mgrFirst = true;
+  const auto tickManager = [&] {
+    pm.reset();
+    RandomSeed(1);
+    pm = std::make_unique<cParticMan>(Room());
+    pm->SetStepThreads(threads);
+    pm->CreateEffect(Burst(static_cast<float>(n)));
+    mgr.Time([&] { pm->Update(); });
+  };
+  const auto tickLoop = [&] {
+    RandomSeed(1);
+    loop.Time([&] {
+      soa.Emit(Burst(static_cast<float>(n)), workers.get());
+      soa.Tick(workers.get());
+    });
+  };
+  for (auto _ : State) {
+    if (mgrFirst) tickManager();
+    tickLoop();
+    if (!mgrFirst) tickManager();
+    mgrFirst = !mgrFirst;
+    State.SetIterationTime((mgr.Wall.back() + loop.Wall.back()) * 1e-9);
+  }
+  if (!soa.SameAs(*pm)) State.SkipWithError("the loop and the manager no longer agree bit for bit");
+  State.counters["mgr_ms"] = Median(mgr.Wall) * 1e-6;
+  State.counters["soa_ms"] = Median(loop.Wall) * 1e-6;
+  ReportRatios(State, mgr, loop);
 }
 }  // namespace
 
@@ -287,3 +385,5 @@ void BM_AgainstSoa(benchmark::State& State) {
 BENCHMARK(BM_AgainstSoa)->ArgsProduct({{1000000}, {20, 100, 150, 1500}, {1, 2}})
     ->ArgNames({"N", "warm", "threads"})
     ->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BurstAgainstSoa)->ArgsProduct({{1000000}, {1, 2}})->ArgNames({"N", "threads"})
+    ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);

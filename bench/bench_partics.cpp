@@ -7,7 +7,7 @@
 // dormant_share how many of all were dormant (their tick only counts their life down).
 //
 // The header names the processor and the instruction set the stepping ran with: the widest
-// the processor has, or the one SPARKFALL_STEP_ISA names (baseline, avx2, avx512).
+// the processor has, or the one SPARKFALL_STEP_ISA names (baseline, avx2).
 #include <benchmark/benchmark.h>
 #include <cpuid.h>
 #include <unistd.h>
@@ -57,19 +57,15 @@ TStepIsa BenchIsa() {
   static const TStepIsa isa = [] {
     const char* asked = std::getenv("SPARKFALL_STEP_ISA");
     if (!asked) return BestStepIsa();
-    for (auto [name, isa] : {std::pair{"baseline", isaBaseline}, {"avx2", isaAvx2}, {"avx512", isaAvx512}})
+    for (auto [name, isa] : {std::pair{"baseline", isaBaseline}, {"avx2", isaAvx2}})
       if (std::strcmp(asked, name) == 0) return isa;
-    throw std::runtime_error("SPARKFALL_STEP_ISA: baseline, avx2 or avx512");
+    throw std::runtime_error("SPARKFALL_STEP_ISA: baseline or avx2");
   }();
   return isa;
 }
 
 const char* IsaName(TStepIsa Isa) {
-  switch (Isa) {
-    case isaAvx512: return "AVX-512";
-    case isaAvx2: return "AVX2";
-    default: return "baseline";
-  }
+  return Isa == isaAvx2 ? "AVX2" : "baseline";
 }
 
 // Refuses to time an instruction set the processor lacks: the figures would be another's.

@@ -4,6 +4,8 @@
 #include <bit>
 #include <utility>
 
+#include "physics/uDormancy.h"
+
 namespace {
 // A Def with only what a bounce reads of it.
 TDefInfo WithFactors(TBounceFactors F) {

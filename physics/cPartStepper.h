@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "physics/uKnownSteps.h"
 #include "physics/uStepKernels.h"
 
 class cPartStepper {

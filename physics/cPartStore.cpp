@@ -49,10 +49,10 @@ TParticle cPartStore::Get(size_t I) const {
   p.Def.Color = ColourAt(I);
   p.Move.Life = Life[I];
   for (int c = 0; c < mcCount; ++c)
-    if (Held(c)) SetComp(p.Move, c, Move[c][I]);
+    if (KeepsArray(c)) SetComp(p.Move, c, Move[c][I]);
   if (FAccelShared) p.Move.Accel = FSharedAccel;
   if (Dormant[I] && InWakeStep(I)) {
-    const TWoken w = Woken(I);
+    const TAfterWakeStep w = AfterWakeStep(I);
     p.Move.Speed = w.Speed, p.Move.CurPos = w.CurPos;
   }
   return p;
@@ -64,7 +64,7 @@ void cPartStore::Set(size_t I, const TParticle& P) {
   Life[I] = P.Move.Life;
   AdmitAccel(P.Move.Accel);
   for (int c = 0; c < mcCount; ++c)
-    if (Held(c)) Move[c][I] = Comp(P.Move, c);
+    if (KeepsArray(c)) Move[c][I] = Comp(P.Move, c);
   Dormant[I] = 0;
 }
 
@@ -81,7 +81,7 @@ size_t cPartStore::Capacity() const {
   size_t least = std::min({Life.capacity(), Colour.capacity(), Dormant.capacity(), Serial.capacity()});
   if (!FDefShared) least = std::min(least, Def.capacity());
   for (int c = 0; c < mcCount; ++c)
-    if (Held(c)) least = std::min(least, Move[c].capacity());
+    if (KeepsArray(c)) least = std::min(least, Move[c].capacity());
   return least;
 }
 
@@ -97,7 +97,7 @@ void cPartStore::Reserve(size_t N) {
   Dormant.reserve(room);
   Serial.reserve(room);
   for (int c = 0; c < mcCount; ++c)
-    if (Held(c)) Move[c].reserve(room);
+    if (KeepsArray(c)) Move[c].reserve(room);
 }
 
 namespace {
@@ -111,7 +111,7 @@ std::vector<std::pair<void*, size_t>> cPartStore::NextSlots(size_t N) {
   std::vector<std::pair<void*, size_t>> slots{Room(Life, N), Room(Colour, N), Room(Dormant, N), Room(Serial, N)};
   if (!FDefShared) slots.push_back(Room(Def, N));
   for (int c = 0; c < mcCount; ++c)
-    if (Held(c)) slots.push_back(Room(Move[c], N));
+    if (KeepsArray(c)) slots.push_back(Room(Move[c], N));
   return slots;
 }
 
@@ -130,7 +130,7 @@ size_t cPartStore::Grow(size_t N, const TParticle& Born) {
   Dormant.resize(at + N);
   Serial.resize(at + N);
   for (int c = 0; c < mcCount; ++c)
-    if (Held(c)) Move[c].resize(at + N);
+    if (KeepsArray(c)) Move[c].resize(at + N);
   FBornAt = at, FBornSerial = FNextSerial;
   FNextSerial = static_cast<uint16_t>(FNextSerial + N);
   return at;
@@ -146,7 +146,7 @@ void cPartStore::FillBorn(size_t At, const TParticle& Born, const TVertex* Speed
   for (size_t k = 0; k < N; ++k) Serial[At + k] = static_cast<uint16_t>(first + k);
   const TMoveInfo& m = Born.Move;
   for (int c : {mcPosX, mcPosY, mcPosZ, mcAccelX, mcAccelY, mcAccelZ})
-    if (Held(c)) std::fill_n(Move[c].data() + At, N, Comp(m, c));
+    if (KeepsArray(c)) std::fill_n(Move[c].data() + At, N, Comp(m, c));
   const auto at = [this, At](int C) { return Move[C].data() + At; };
   double* const speed[3] = {at(mcSpeedX), at(mcSpeedY), at(mcSpeedZ)};
   for (int a = 0; a < 3; ++a) {
@@ -164,7 +164,7 @@ void cPartStore::RemoveDead() {
   const auto alive = [this](size_t i) { return Life[i] > 0; };
   if (!FDefShared) KeepLive(Def, first, live, alive);
   for (int c = 0; c < mcCount; ++c)
-    if (Held(c)) KeepLive(Move[c], first, live, alive);
+    if (KeepsArray(c)) KeepLive(Move[c], first, live, alive);
   KeepLive(Colour, first, live, alive);
   KeepLive(Dormant, first, live, alive);
   KeepLive(Serial, first, live, alive);
@@ -218,7 +218,7 @@ void cPartStore::SetWakeStep(const TWakeStep& Step) {
 void cPartStore::Wake(size_t I) {
   if (!Dormant[I]) return;
   if (InWakeStep(I)) {
-    const TWoken w = Woken(I);
+    const TAfterWakeStep w = AfterWakeStep(I);
     const auto put = [&](int C, TVertex V) { Move[C][I] = V.X, Move[C + 1][I] = V.Y, Move[C + 2][I] = V.Z; };
     put(mcSpeedX, w.Speed), put(mcPosX, w.CurPos);
   }

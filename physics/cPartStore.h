@@ -9,8 +9,7 @@
 // drawing, a birth number. A step's
 // direction, length and starting velocity (Dir, Stp, BakSpd) are made and read within the
 // tick that takes the step, so the stepping loop keeps them beside the block it works on and
-// the store does not: 57 bytes a particle less than when it kept them, and 24 fewer written
-// every tick.
+// the store does not: 57 bytes a particle fewer to keep, and 24 fewer to write every tick.
 //
 // A particle lying on a quad often repeats one two-tick cycle for good: the wake step (from
 // zero speed, one tick's pull, no crossing possible), then the step that brings it back onto
@@ -176,11 +175,15 @@ class cPartStore {
   bool InWakeStep(size_t I) const { return Dormant[I] != 1 + (FTicks & 1); }
   // The stepping loop's very operations on particle I's stored rest: what the wake step
   // makes of its speed and position.
-  struct TWoken {
+  struct TAfterWakeStep {
     TVertex Speed, CurPos;
   };
-  TWoken Woken(size_t I) const { return {FWakeStep.Speed, VecAdd(Vertex(mcPosX, I), FWakeStep.D)}; }
-  bool Held(int C) const { return !FAccelShared || C < mcAccelX || C > mcAccelZ; }
+  TAfterWakeStep AfterWakeStep(size_t I) const {
+    return {FWakeStep.Speed, VecAdd(Vertex(mcPosX, I), FWakeStep.D)};
+  }
+  // Whether the array of component C holds the particles' values (the acceleration's are
+  // empty while it is shared).
+  bool KeepsArray(int C) const { return !FAccelShared || C < mcAccelX || C > mcAccelZ; }
   // Before storing a particle with acceleration Accel: fills the arrays if it is not the shared one.
   void AdmitAccel(TVertex Accel);
   // Before storing a particle with Def D: its factors unlike the shared ones end their

@@ -69,8 +69,8 @@ constexpr size_t BytesPerParticle = cPartStore::BytesEach + 7 * sizeof(float);
 size_t DefaultParticleCap();
 
 // The instruction sets the stepping loop is built for: it moves two particles per
-// instruction on the baseline, four with the wider ones.
-enum TStepIsa : uint8_t { isaBaseline, isaAvx2, isaAvx512 };
+// instruction on the baseline, four with AVX2.
+enum TStepIsa : uint8_t { isaBaseline, isaAvx2 };
 TStepIsa BestStepIsa();  // the widest this processor runs
 
 // Thinning never goes past every MaxDrawEvery-th particle: even the busiest frame shows some

@@ -24,8 +24,8 @@ void* BigAllocate(size_t Bytes) {
   }
   // Mapped with a huge page of slack and trimmed to whole, aligned huge pages: only those can
   // back the block. A block that ends inside a huge page is backed by small pages there, and
-  // on a virtual machine the first writes to such a block were measured several times
-  // slower, even after BigPrefault.
+  // on a virtual machine the first writes to such a block are several times slower, even
+  // after BigPrefault.
   const size_t mapped = Rounded(Bytes) + HugePage;
   void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) throw std::bad_alloc();

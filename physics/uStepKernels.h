@@ -1,5 +1,6 @@
 // The stepping loop's kernels: what one tick computes for a block of stored particles, built
-// once per instruction set, and the proofs the tick's dormancy rests on.
+// once per instruction set from the integrator (uStepStages), the screen (uStepScreen) and
+// the known steps (uKnownSteps).
 //
 // Every kernel performs, for every particle, the very operations of the plain per-particle
 // loop (MoveParticle, then CheckCollision against all quads) in the same order, so its results
@@ -9,42 +10,22 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "physics/cPartStore.h"
 #include "physics/cPartics.h"
 #include "physics/cPlanes.h"
-
-constexpr size_t StepBlock = 256;  // particles moved and screened together, kept in cache
-
-// A set of quads as the screen makes it, one bit per slot: as wide as a double, so that a
-// comparison's result needs no narrowing on its way into the set.
-using TQuadSet = uint64_t;
+#include "physics/uDormancy.h"
+#include "physics/uKnownSteps.h"
+#include "physics/uStepScreen.h"
+#include "physics/uStepStages.h"
 
 // The block's particles whose velocity is not a known one, copied side by side. Aligned, as
-// TStepBlock, so that a vector of TWide never straddles two cache lines.
+// TStepBlock, so that a vector never straddles two cache lines.
 struct alignas(64) TStepScratch {
   double Sx[StepBlock], Sy[StepBlock], Sz[StepBlock], Ax[StepBlock], Ay[StepBlock], Az[StepBlock];
   double Px[StepBlock], Py[StepBlock], Pz[StepBlock], Bx[StepBlock], By[StepBlock], Bz[StepBlock];
   double DirX[StepBlock], DirY[StepBlock], DirZ[StepBlock], Stp[StepBlock];
   TQuadSet Screen[StepBlock];
-};
-
-// A step the tick works out once for every particle with that very velocity: the integrator's
-// result depends on the velocity alone while the acceleration is shared and the tick length
-// fixed, so a particle whose velocity has these bits gets the same bits by lookup.
-struct TKnownStep {
-  uint64_t Key[3];  // the velocity's bits
-  TVertex Speed, D, Dir;
-  double Stp;
-  uint32_t Quads;  // the quads the screen may let through for this direction (FacingQuads)
-};
-// A particle lying on a quad goes through two velocities only, tick after tick: zero, as
-// coming to rest leaves it, and one tick's pull from zero, after which it touches the quad
-// and rests again. At rest the integrator, the dearest part of a step, would be all waste.
-struct TKnownSteps {
-  bool On = false;  // only while the acceleration is shared
-  TKnownStep Step[2];
 };
 
 // The row of TStepBlock::ByQuad after the quads' own: moved particles with several candidate quads.
@@ -105,30 +86,3 @@ struct TStepKernels {
 };
 TStepKernels KernelsFor(TStepIsa Isa);
 bool IsaSupported(TStepIsa Isa);
-
-// ---- Dormancy ----
-
-// A dormant particle is woken when its life comes this low: from FadeSpan on, each rest
-// changes its colour.
-constexpr uint16_t WakeLife = FadeSpan + 1;
-// A block with at most one awake particle in this many steps them alone. Looking up the
-// known steps touches every particle of a block, dormant ones included: from half of them
-// dormant on, copying the awake ones aside and integrating them costs less (while a million
-// land, a third less).
-constexpr size_t FewAwake = 2;
-
-// The two known steps of S's particles (zero speed, then one tick's pull from it), each with
-// the quads its direction faces; none while the acceleration is not shared.
-TKnownSteps KnownSteps(const cPartStore& S, const cPlaneMan& Planes);
-// Whether two ticks' known steps agree bit for bit.
-bool SameSteps(const TKnownSteps& A, const TKnownSteps& B);
-// Everything of the quads a collision reads, in one list.
-std::vector<double> QuadShapes(const cPlaneMan& Planes);
-// Wakes the dormant particles Begin..End-1 (at most StepBlock) whose life has come down to
-// WakeLife, and returns how many of them all are alive and awake.
-size_t WakeDue(cPartStore& S, size_t Begin, size_t End);
-// Asks the memory for what stepping the few awake particles of Begin..End-1 reads and writes:
-// among dormant neighbours, their slots are not in the cache.
-void PrefetchAwake(const cPartStore& S, size_t Begin, size_t End);
-// The tick of particles none of which is awake: the live ones only age.
-void AgeOnly(cPartStore& S, size_t Begin, size_t End);

@@ -261,7 +261,7 @@ TEST_P(PresetRuns, StepAsThePlainLoop) {
 INSTANTIATE_TEST_SUITE_P(Stepping, PresetRuns,
                          testing::Combine(testing::ValuesIn(PresetTags()),
                                           testing::Values(1, 2, 3),
-                                          testing::Values(isaBaseline, isaAvx2, isaAvx512)));
+                                          testing::Values(isaBaseline, isaAvx2)));
 
 TEST_P(ThreadCounts, HardCasesStepAsThePlainLoop) {
   const std::vector<TParticle> cases = HardCases();
@@ -290,7 +290,7 @@ TEST_P(ThreadCounts, HardCasesStepAsThePlainLoop) {
 
 INSTANTIATE_TEST_SUITE_P(Stepping, ThreadCounts,
                          testing::Combine(testing::Values(1, 2, 3),
-                                          testing::Values(isaBaseline, isaAvx2, isaAvx512)));
+                                          testing::Values(isaBaseline, isaAvx2)));
 
 // Denormals are flushed on every thread that steps, the caller's own mode is left as it
 // was, and a denormal input gives the same result on one thread as on three.
