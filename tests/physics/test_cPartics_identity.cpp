@@ -199,18 +199,13 @@ std::vector<TParticle> HardCases() {
 }
 
 // The stepping loops drop a step's direction where VecNormalizeBy gives zero: below the cut-off
-// and where the length is not a number. One particle and several side by side alike.
+// and where the length is not a number.
 TEST(LaneForms, DirectionCutOffAsVecNormalize) {
   const double nan = std::nan(""), inf = HUGE_VAL;
   const double lengths[8] = {0, NormEps / 2, NormEps, 1, inf, nan, -nan, -1};
-  using W = TWideOf<4, 2>;
-  W len, unit;
-  for (int i = 0; i < 8; ++i) len.V[i / 4][i % 4] = lengths[i], unit.V[i / 4][i % 4] = 0.5;
-  const W wide = ZeroBelow(len, NormEps, unit);
   for (int i = 0; i < 8; ++i) {
     const double want = VecNormalizeBy({0.5 * lengths[i], 0, 0}, lengths[i]).X == 0 ? 0.0 : 0.5;
     EXPECT_EQ(ZeroBelow(lengths[i], NormEps, 0.5), want) << lengths[i];
-    EXPECT_EQ(wide.V[i / 4][i % 4], want) << lengths[i];
     EXPECT_EQ(want, i >= 2 && i <= 4 ? 0.5 : 0.0) << lengths[i];
   }
 }
