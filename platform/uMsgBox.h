@@ -7,6 +7,10 @@
 
 enum class TMsgIcon { None, Error };
 
+// Shows the box and returns once it is closed. A request to end the program (uQuit) closes
+// an open box within a few milliseconds, and once one has arrived no box is shown: the text
+// goes to the log. Input that reached the program's windows while the box was up is dropped
+// on return (DropInputQueuedDuringBox).
 void ShowMessage(const std::string& Caption, const std::string& Text, TMsgIcon Icon = TMsgIcon::None);
 
 using TMsgBoxHandler =
@@ -14,3 +18,13 @@ using TMsgBoxHandler =
 // Installs Handler in place of the dialog; returns the previous one. An empty handler
 // restores the real dialog.
 TMsgBoxHandler SetMessageBoxHandler(TMsgBoxHandler Handler);
+
+// Seconds the program has spent waiting for message boxes so far: a frame that waited for
+// one leaves that time out of what it cost.
+double SecondsInMessageBoxes();
+
+// Drops the key presses, typed text, clicks, wheel turns and pointer moves waiting in the
+// event queue: while a box was up they were meant for the box, or typed blind, and must not
+// start commands once it closes. Key and button releases stay, so that nothing counts as
+// held down for ever.
+void DropInputQueuedDuringBox();
