@@ -49,25 +49,22 @@ std::string NoCheckpoints(const std::string& FileName) {
   return "\"" + FileName + "\" holds no checkpoint: a route needs at least one line";
 }
 
-// The conversion error of line Number (counted from 1), with the file it is in.
-std::string LineError(const std::string& FileName, size_t Number, const EConvertError& E) {
-  return "\"" + FileName + "\", line " + std::to_string(Number) + ": " + E.what();
-}
-
-// Hands each checkpoint of the file to Point, in order, skipping empty lines. A line that is
-// not a checkpoint throws EConvertError naming the file and the line; reading stops there.
-void ForEachRoutePoint(const std::string& FileName, const std::function<void(TRteInfo)>& Point) {
-  size_t number = 0, points = 0;
-  ForEachLine(FileName, MaxRouteBytes, [&](std::string& Line) {
-    ++number;
-    if (Line.empty()) return;
+// Hands the checkpoints of a route file's Lines to Point, in order, skipping empty lines, and
+// returns how many there were. A line that is not a checkpoint throws EConvertError naming the
+// file and the line; more than MaxRoutePoints throw EFileError. Either stops the reading.
+size_t ForEachRoutePoint(const std::string& FileName, const std::vector<std::string>& Lines,
+                         const std::function<void(TRteInfo)>& Point) {
+  size_t points = 0;
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    if (Lines[i].empty()) continue;
     if (points++ == MaxRoutePoints) throw EFileError(TooManyPoints(FileName));
     try {
-      Point(ParseRouteLine(std::move(Line)));
+      Point(ParseRouteLine(Lines[i]));
     } catch (const EConvertError& e) {
-      throw EConvertError(LineError(FileName, number, e));
+      throw EConvertError("\"" + FileName + "\", line " + std::to_string(i + 1) + ": " + e.what());
     }
-  });
+  }
+  return points;
 }
 
 std::string RouteFileText(const std::vector<std::string>& Lines) {
@@ -419,7 +416,8 @@ void cCamera::LoadRoute(const std::string& FileName) {
   if (!FileExists(FileName)) return;
   Route.emplace();
   try {
-    ForEachRoutePoint(FileName, [&](TRteInfo Point) { Route->push_back(std::move(Point)); });
+    ForEachRoutePoint(FileName, ReadLines(FileName, MaxRouteBytes),
+                      [&](TRteInfo Point) { Route->push_back(std::move(Point)); });
   } catch (const EFileError& e) {
     Route->clear();  // a file refused or unreadable gives no checkpoints at all
     ShowError(e);
@@ -445,16 +443,12 @@ int cCamera::AddRoutePt(const std::string& FileName) {
     if (FileExists(FileName)) lines = ReadLines(FileName, MaxRouteBytes);
     // What F4 would refuse is not a route: rewriting it would only mangle it further.
     size_t points = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].empty()) continue;
-      if (++points >= MaxRoutePoints) throw EFileError(TooManyPoints(FileName));
-      try {
-        ParseRouteLine(lines[i]);
-      } catch (const EConvertError& e) {
-        throw EFileError("No checkpoint was added: " + LineError(FileName, i + 1, e) +
-                         ". The file was left as it was.");
-      }
+    try {
+      points = ForEachRoutePoint(FileName, lines, [](const TRteInfo&) {});
+    } catch (const EConvertError& e) {
+      throw EFileError(std::string("No checkpoint was added: ") + e.what() + ". The file was left as it was.");
     }
+    if (points >= MaxRoutePoints) throw EFileError(TooManyPoints(FileName));
     const int number = static_cast<int>(lines.size()) + 1;
     lines.push_back(FormatRouteLine(number, Src, Dst, AngH, AngV));
     WriteFileAtomic(FileName, RouteFileText(lines));

@@ -342,7 +342,7 @@ TLockResult LockFolder(int Folder, std::chrono::steady_clock::time_point Deadlin
     if (flock(Folder, LOCK_EX | LOCK_NB) == 0) return TLockResult::Held;
     if (errno != EWOULDBLOCK && errno != EINTR) return TLockResult::Unavailable;
     if (std::chrono::steady_clock::now() >= Deadline) return TLockResult::Busy;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 

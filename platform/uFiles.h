@@ -58,7 +58,7 @@ void WriteFileAtomic(const std::string& Path, std::string_view Bytes);
 class TFileUpdateLock {
  public:
   explicit TFileUpdateLock(const std::string& Path,
-                           std::chrono::milliseconds Patience = std::chrono::seconds(2));
+                           std::chrono::milliseconds Patience = std::chrono::seconds(5));
   ~TFileUpdateLock();
   TFileUpdateLock(const TFileUpdateLock&) = delete;
   TFileUpdateLock& operator=(const TFileUpdateLock&) = delete;

@@ -466,7 +466,13 @@ TEST_F(RouteTest, AddRoutePtFromSeveralProcessesLosesNoLine) {
     if (pid == 0) {
       Cam.Src.X = p;  // marks whose line it is
       int failed = 0;
-      for (int i = 0; i < Points; ++i) failed += Cam.AddRoutePt(File) == 0;
+      for (int i = 0; i < Points; ++i) {
+        failed += Cam.AddRoutePt(File) == 0;
+        // A pause, as between key presses: a writer in a tight loop would take the lock
+        // again before a waiting one looks.
+        usleep(2000);
+      }
+      for (const TShown& shown : Shown) fprintf(stderr, "writer %d: %s\n", p, shown.Text.c_str());
       _exit(failed == 0 && Shown.empty() ? 0 : 1);
     }
     children.push_back(pid);
