@@ -22,6 +22,7 @@ trap cleanup EXIT
 source "$(dirname "$0")/../tests/app/xvfb.sh"  # start_own_display
 start_own_display || { echo "no Xvfb display could be reached" >&2; exit 1; }
 
+ulimit -c unlimited  # a crash leaves its core in the out folder
 (cd "$work" && exec ./sparkfall) >"$out/program.log" 2>&1 &
 app=$!
 window() {
@@ -46,7 +47,14 @@ echo "# seconds resident_kB threads fds" >"$out/rss.txt"
 sample
 next=$((start + 30)) cycle=0
 while [ $(($(date +%s) - start)) -lt "$seconds" ]; do
-  kill -0 "$app" 2>/dev/null || { echo "the program ended after $cycle cycles" >&2; exit 1; }
+  if ! kill -0 "$app" 2>/dev/null; then
+    status=0
+    wait "$app" || status=$?
+    app=
+    mv "$work"/core* "$out"/ 2>/dev/null || true
+    echo "the program ended after $cycle cycles, status $status" >&2
+    exit 1
+  fi
   cycle=$((cycle + 1))
   preset=$((cycle % 10 + 1))
   xdotool mousemove $((sx + 5 + 6 + 18 * (preset - 1) + 8)) $((sy + 422 + 19 + 11)) click 1
