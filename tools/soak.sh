@@ -19,22 +19,15 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-source "$(dirname "$0")/../tests/app/xvfb.sh"  # start_own_display
-start_own_display || { echo "no Xvfb display could be reached" >&2; exit 1; }
+log="$out/program.log"
+source "$(dirname "$0")/../tests/app/xvfb.sh"  # fail, start_own_display, find_window
+start_own_display || fail "no Xvfb display could be reached"
 
 ulimit -c unlimited  # a crash leaves its core in the out folder
-(cd "$work" && exec ./sparkfall) >"$out/program.log" 2>&1 &
+(cd "$work" && exec ./sparkfall) >"$log" 2>&1 &
 app=$!
-window() {
-  for _ in $(seq 150); do
-    xdotool search --name "$1" 2>/dev/null | head -1 && return
-    sleep 0.2
-  done
-  echo "no window $1" >&2
-  exit 1
-}
-main=$(window "^Sparkfall  -  ")
-settings=$(window "^Effect settings$")
+main=$(find_window "^Sparkfall  -  ") || fail "the main window did not appear"
+settings=$(find_window "^Effect settings$") || fail "the settings window did not appear"
 eval "$(xdotool getwindowgeometry --shell "$settings")"
 sx=$X sy=$Y
 

@@ -12,12 +12,7 @@ xvfb= app=
 cleanup() { [ -n "$app" ] && kill -9 "$app" 2>/dev/null; [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 log="$shots/program.log"
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$log" ] && { echo "--- the program printed:" >&2; tail -20 "$log" >&2; }
-  exit 1
-}
-source "$(dirname "$0")/xvfb.sh"  # start_own_display
+source "$(dirname "$0")/xvfb.sh"  # fail, start_own_display
 start_own_display || fail "no Xvfb display could be reached"
 
 # Starts the program and waits for its main window; sets $app and $main.

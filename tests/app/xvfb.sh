@@ -1,6 +1,24 @@
 # Sourced by the scripts that run the real program on an Xvfb display of their own. Sets
 # $xvfb to the server's process and $DISPLAY once start_xvfb succeeds.
 
+# Ends the script with a failure, showing the end of the program's output ($log).
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "${log:-}" ] && { echo "--- the program printed:" >&2; tail -20 "$log" >&2; }
+  exit 1
+}
+
+# The id of the first window whose title matches $1, waited for up to 30 s; false if none.
+find_window() {
+  local id
+  for _ in $(seq 150); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
 # A display number nobody serves: no lock or socket file of it here, and no socket of it in
 # the abstract namespace, which the containers of this machine share. A server of another
 # container there would take this one's clients, so a number Xvfb would pick itself is not
