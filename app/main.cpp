@@ -22,6 +22,7 @@
 #include "platform/uKeys.h"
 #include "platform/uMessages.h"
 #include "platform/uMsgBox.h"
+#include "platform/uQuit.h"
 #include "platform/uSimTimer.h"
 #include "platform/uUserDirs.h"
 #include "render/uLand.h"
@@ -112,6 +113,9 @@ TMainForm::~TMainForm() {
 }
 
 bool TMainForm::FormCreate() {
+  // Ours rather than SDL's, which only queue a quit event that an open box never reads.
+  InstallQuitSignals();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   ChooseVideoDriver();
@@ -127,6 +131,7 @@ bool TMainForm::FormCreate() {
   FInitialized = false;
   RandomSeedFromClock();
   RouteFile = UserDataDir() + "Route.txt";
+  RemoveStaleTemporaries(RouteFile);  // left by a run killed while it saved the route
   SDL_Log("Route.txt and saved effects go to %s, screenshots to %s", UserDataDir().c_str(), PicturesDir().c_str());
 
   HRTimer.Started = false;
@@ -215,7 +220,7 @@ void TMainForm::HRTimerProc() {
 void TMainForm::Run() {
   auto nextFrame = Clock::now();
   auto nextJoy = nextFrame;
-  while (Running) {
+  while (Running && !QuitRequested()) {
     const auto due = std::min(nextFrame, nextJoy);
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
     SDL_Event event;
@@ -423,6 +428,7 @@ void TMainForm::OpenGLPanelResize() {
 
 void TMainForm::RenderTimerTimer() {
   const auto start = Clock::now();
+  const double boxedBefore = SecondsInMessageBoxes();
   // The particles are thinned when drawing them all would push the frame past its budget.
   if (ParticMan) ParticMan->SetDrawLimit(Budget.Limit());
   MakeCurrent(Windows, Windows.Main);
@@ -442,7 +448,10 @@ void TMainForm::RenderTimerTimer() {
   SwapWindow(Windows.Main);
   if (SettingsWindowDue()) DrawSettingsWindow();
   const auto end = Clock::now();
-  Budget.FrameDone(SecondsSince(start, end) * 1000, ParticMan ? ParticMan->DrawnCount() : 0);
+  // A message box waited for during the frame (a screenshot that could not be saved) is
+  // no cost of drawing.
+  const double boxed = SecondsInMessageBoxes() - boxedBefore;
+  Budget.FrameDone((SecondsSince(start, end) - boxed) * 1000, ParticMan ? ParticMan->DrawnCount() : 0);
   if (!shot.Rgb.empty()) SaveScreenshotOf(shot);
   const double now = SecondsSince(Clock::time_point{}, end);
   FrameRate.Add(now, ++FramesDone);

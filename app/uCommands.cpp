@@ -46,13 +46,18 @@ void MakeRouteFolder(const TCommandTarget& T) {
   }
 }
 
+// "1 checkpoint", "18 checkpoints".
+std::string Counted(size_t Count, const std::string& Noun) {
+  return std::to_string(Count) + " " + Noun + (Count == 1 ? "" : "s");
+}
+
 void LoadRoute(TCommandTarget& T) {
   MakeRouteFolder(T);
   const bool existed = FileExists(T.RouteFile);
   T.Camera.LoadDefaultRoute(T.RouteFile);
   if (!existed && FileExists(T.RouteFile)) Notice(T, "Route file written: " + T.RouteFile);
   if (T.Camera.RouteLoaded)
-    Notice(T, "Route loaded: " + std::to_string(T.Camera.Route->size()) + " checkpoints");
+    Notice(T, "Route loaded: " + Counted(T.Camera.Route->size(), "checkpoint"));
 }
 
 void AddRoutePoint(TCommandTarget& T) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 #include "core/Support.h"
@@ -42,6 +43,28 @@ void ShowError(const std::exception& E) { ShowMessage("Error", E.what(), TMsgIco
 std::string TooManyPoints(const std::string& FileName) {
   return "\"" + FileName + "\" holds more than " + std::to_string(MaxRoutePoints) +
          " checkpoints, the most a route can have";
+}
+
+std::string NoCheckpoints(const std::string& FileName) {
+  return "\"" + FileName + "\" holds no checkpoint: a route needs at least one line";
+}
+
+// Hands the checkpoints of a route file's Lines to Point, in order, skipping empty lines, and
+// returns how many there were. A line that is not a checkpoint throws EConvertError naming the
+// file and the line; more than MaxRoutePoints throw EFileError. Either stops the reading.
+size_t ForEachRoutePoint(const std::string& FileName, const std::vector<std::string>& Lines,
+                         const std::function<void(TRteInfo)>& Point) {
+  size_t points = 0;
+  for (size_t i = 0; i < Lines.size(); ++i) {
+    if (Lines[i].empty()) continue;
+    if (points++ == MaxRoutePoints) throw EFileError(TooManyPoints(FileName));
+    try {
+      Point(ParseRouteLine(Lines[i]));
+    } catch (const EConvertError& e) {
+      throw EConvertError("\"" + FileName + "\", line " + std::to_string(i + 1) + ": " + e.what());
+    }
+  }
+  return points;
 }
 
 std::string RouteFileText(const std::vector<std::string>& Lines) {
@@ -393,11 +416,8 @@ void cCamera::LoadRoute(const std::string& FileName) {
   if (!FileExists(FileName)) return;
   Route.emplace();
   try {
-    ForEachLine(FileName, MaxRouteBytes, [&](std::string& Line) {
-      if (Line.empty()) return;
-      if (Route->size() == MaxRoutePoints) throw EFileError(TooManyPoints(FileName));
-      Route->push_back(ParseRouteLine(std::move(Line)));
-    });
+    ForEachRoutePoint(FileName, ReadLines(FileName, MaxRouteBytes),
+                      [&](TRteInfo Point) { Route->push_back(std::move(Point)); });
   } catch (const EFileError& e) {
     Route->clear();  // a file refused or unreadable gives no checkpoints at all
     ShowError(e);
@@ -408,16 +428,27 @@ void cCamera::LoadRoute(const std::string& FileName) {
     ShowError(e);
     return;
   }
+  if (Route->empty()) {
+    ShowError(EFileError(NoCheckpoints(FileName)));
+    return;
+  }
   RouteLoaded = true;
 }
 
 int cCamera::AddRoutePt(const std::string& FileName) {
   try {
+    // Another program appending at the same time waits for this one's line, and reads it.
+    const TFileUpdateLock lock(FileName);
     std::vector<std::string> lines;
     if (FileExists(FileName)) lines = ReadLines(FileName, MaxRouteBytes);
-    const auto points = std::count_if(lines.begin(), lines.end(),
-                                      [](const std::string& Line) { return !Line.empty(); });
-    if (static_cast<size_t>(points) >= MaxRoutePoints) throw EFileError(TooManyPoints(FileName));
+    // What F4 would refuse is not a route: rewriting it would only mangle it further.
+    size_t points = 0;
+    try {
+      points = ForEachRoutePoint(FileName, lines, [](const TRteInfo&) {});
+    } catch (const EConvertError& e) {
+      throw EFileError(std::string("No checkpoint was added: ") + e.what() + ". The file was left as it was.");
+    }
+    if (points >= MaxRoutePoints) throw EFileError(TooManyPoints(FileName));
     const int number = static_cast<int>(lines.size()) + 1;
     lines.push_back(FormatRouteLine(number, Src, Dst, AngH, AngV));
     WriteFileAtomic(FileName, RouteFileText(lines));
@@ -431,11 +462,14 @@ int cCamera::AddRoutePt(const std::string& FileName) {
 void cCamera::LoadDefaultRoute(const std::string& FileName) {
   if (!FileExists(FileName)) {
     try {
+      const TFileUpdateLock lock(FileName);
       const TResource res = FindResource("BINARY", "RouteFile");
       if (res.Status != TResStatus::Ok)
         throw EFileError("The built-in route cannot be read");
-      WriteFileAtomic(FileName,
-                      std::string_view(reinterpret_cast<const char*>(res.Data), res.Size));
+      // Another program may have written the file while this one waited for the lock.
+      if (!FileExists(FileName))
+        WriteFileAtomic(FileName,
+                        std::string_view(reinterpret_cast<const char*>(res.Data), res.Size));
     } catch (const std::runtime_error& e) {
       ShowError(e);
       return;

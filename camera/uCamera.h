@@ -79,11 +79,13 @@ class cCamera {
   void JoyApplyReading(const TJoyInfoEx& Info);
 
   // Routes. LoadRoute replaces the route with the file's checkpoints (a missing file leaves
-  // no route and says nothing; a file that cannot be read, or is past the limits of uRoute.h,
-  // leaves an empty route that is not loaded). AddRoutePt appends the current placement as a
-  // new line, numbered by the lines already in the file, and leaves the loaded route alone;
-  // a file already holding MaxRoutePoints checkpoints gets no more. It returns the new
-  // line's number, 0 when nothing was written (the error has been shown).
+  // no route and says nothing; a file that cannot be read, holds no checkpoint, or is past the
+  // limits of uRoute.h, leaves an empty route that is not loaded). AddRoutePt appends the
+  // current placement as a new line, numbered by the lines already in the file, and leaves
+  // the loaded route alone; a file already holding MaxRoutePoints checkpoints, or one with a
+  // line that is not a checkpoint, is left as it is. Programs adding to one file at the same
+  // time each get their line in. It returns the new line's number, 0 when nothing was
+  // written (the error has been shown). Errors name the file, and the line where one is bad.
   // LoadDefaultRoute (the F4 command) first writes the built-in route to FileName when that
   // file does not exist; if that fails the error is shown and nothing is loaded.
   void LoadRoute(const std::string& FileName);

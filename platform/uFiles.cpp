@@ -1,15 +1,19 @@
 #include "platform/uFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 std::string Reason(const std::string& What, const std::string& Path) {
@@ -300,4 +304,90 @@ void WriteFileAtomic(const std::string& Path, std::string_view Bytes) {
   }
   if (ReplaceByRename(target, Path, exists ? &old : nullptr, Bytes) == TReplaced::WriteInPlace)
     WriteInPlace(existing, Path, Bytes);
+}
+
+namespace {
+// A temporary file CreateTemporary made for the file called Name: "." Name "." and the six
+// letters or digits mkostemp put in place of its XXXXXX.
+bool IsTemporaryOf(std::string_view Entry, std::string_view Name) {
+  const size_t prefix = Name.size() + 2;
+  if (Entry.size() != prefix + 6 || Entry[0] != '.' || Entry.substr(1, Name.size()) != Name ||
+      Entry[prefix - 1] != '.')
+    return false;
+  for (const char c : Entry.substr(prefix))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// Removes what a killed writer of Target left in the folder open as Folder; called with the
+// folder's update lock held. Only regular files of this user are removed.
+void RemoveTemporariesOf(int Folder, const std::string& Target) {
+  const std::string name = Target.substr(Target.rfind('/') + 1);
+  const int listFd = openat(Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* list = fdopendir(listFd);
+  if (!list) {
+    close(listFd);
+    return;
+  }
+  while (const dirent* entry = readdir(list)) {
+    if (!IsTemporaryOf(entry->d_name, name)) continue;
+    struct stat st;
+    if (fstatat(Folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == geteuid())
+      unlinkat(Folder, entry->d_name, 0);
+  }
+  closedir(list);
+}
+
+enum class TLockResult { Held, Busy, Unavailable };
+
+// Tries the folder's update lock until Deadline; sleeps between tries rather than blocking,
+// so that a holder that hangs costs a bounded wait.
+TLockResult LockFolder(int Folder, std::chrono::steady_clock::time_point Deadline) {
+  for (;;) {
+    if (flock(Folder, LOCK_EX | LOCK_NB) == 0) return TLockResult::Held;
+    if (errno != EWOULDBLOCK && errno != EINTR) return TLockResult::Unavailable;
+    if (std::chrono::steady_clock::now() >= Deadline) return TLockResult::Busy;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+int OpenFolderOf(const std::string& Target) {
+  return open(FolderOf(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+}  // namespace
+
+TFileUpdateLock::TFileUpdateLock(const std::string& Path, std::chrono::milliseconds Patience) {
+  const std::string target = FollowLinks(Path);
+  fFolder = OpenFolderOf(target);
+  if (fFolder < 0) return;
+  switch (LockFolder(fFolder, std::chrono::steady_clock::now() + Patience)) {
+    case TLockResult::Held: RemoveTemporariesOf(fFolder, target); break;
+    case TLockResult::Unavailable:
+      close(fFolder);
+      fFolder = -1;
+      break;
+    case TLockResult::Busy:
+      close(fFolder);
+      fFolder = -1;
+      throw EFileError("Cannot write file \"" + Path +
+                       "\": another program is writing it; try again in a moment");
+  }
+}
+
+TFileUpdateLock::~TFileUpdateLock() {
+  if (fFolder >= 0) close(fFolder);  // closing the last descriptor releases the lock
+}
+
+void RemoveStaleTemporaries(const std::string& Path) {
+  std::string target;
+  try {
+    target = FollowLinks(Path);
+  } catch (const EFileError&) {
+    return;  // a loop of links: the next save says so
+  }
+  const TFd folder(OpenFolderOf(target));
+  if (folder.Get() >= 0 && flock(folder.Get(), LOCK_EX | LOCK_NB) == 0)
+    RemoveTemporariesOf(folder.Get(), target);
 }

@@ -1,6 +1,7 @@
 // File access at the program's edge: its own folder, bounded text reading and safe writes.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <stdexcept>
@@ -46,3 +47,29 @@ std::vector<std::string> ReadLines(const std::string& Path, size_t MaxBytes);
 // A file that does not exist yet is created with the usual mode (0666 less the umask).
 // Throws EFileError on failure.
 void WriteFileAtomic(const std::string& Path, std::string_view Bytes);
+
+// Serialises read-change-write updates of the file at Path among the processes that take it,
+// so that two programs appending to one file lose neither's line. The advisory lock is on the
+// folder that holds the file (links followed): the file itself is replaced by a rename, so
+// a lock on it would not outlive the first update. A holder that dies releases it.
+// Once held, it removes the temporary files of Path that a writer killed mid-save left
+// behind (".<name>.XXXXXX" beside the file, this user's): every writer of Path takes the
+// lock, so none of them can be writing one then.
+// Waits up to Patience for another holder, then throws EFileError naming Path. A folder that
+// offers no locks (some network file systems) or cannot be opened is updated unlocked; the
+// write itself reports what is wrong with it.
+class TFileUpdateLock {
+ public:
+  explicit TFileUpdateLock(const std::string& Path,
+                           std::chrono::milliseconds Patience = std::chrono::seconds(5));
+  ~TFileUpdateLock();
+  TFileUpdateLock(const TFileUpdateLock&) = delete;
+  TFileUpdateLock& operator=(const TFileUpdateLock&) = delete;
+
+ private:
+  int fFolder = -1;
+};
+
+// Removes Path's stale temporaries as TFileUpdateLock does, at once, without waiting: when
+// another process holds the lock, nothing is done. For the start of the program.
+void RemoveStaleTemporaries(const std::string& Path);

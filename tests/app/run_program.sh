@@ -17,51 +17,9 @@ xvfb= app=
 cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 log="$shots/program.log"
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$log" ] && { echo "--- the program printed:" >&2; tail -20 "$log" >&2; }
-  exit 1
-}
 
-# A display number nobody serves: no lock or socket file of it here, and no socket of it in
-# the abstract namespace, which the containers of this machine share. A server of another
-# container there would take this one's clients, so a number Xvfb would pick itself is not
-# enough.
-free_display() {
-  local n
-  for _ in $(seq 50); do
-    n=$((200 + RANDOM % 1000))
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && continue
-    echo "$n"
-    return
-  done
-  echo $((200 + RANDOM % 1000))
-}
-
-# Starts Xvfb on display $1 and succeeds once a client can reach it. Without -noreset the
-# server resets whenever its last client leaves, and a client that connects during the reset
-# is turned away (3 in 1000 here, on a busy machine): the program, started just after the
-# readiness check left, then found no X server and fell back to drawing into memory.
-start_xvfb() {
-  Xvfb ":$1" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  xvfb=$!
-  DISPLAY=":$1"
-  for _ in $(seq 40); do
-    kill -0 "$xvfb" 2>/dev/null || break
-    DISPLAY=$DISPLAY xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-    sleep 0.25
-  done
-  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true; xvfb=
-  return 1
-}
-started=0
-for _ in 1 2 3 4; do
-  start_xvfb "$(free_display)" && { started=1; break; }
-  echo "display $DISPLAY could not be reached; trying another" >&2
-done
-[ "$started" -eq 1 ] || fail "no Xvfb display could be reached"
-export DISPLAY GALLIUM_DRIVER=llvmpipe
+source "$(dirname "$0")/xvfb.sh"  # fail, start_own_display
+start_own_display || fail "no Xvfb display could be reached"
 
 shot() { import -window root "$shots/$1.png"; }
 # Pixels that differ between two screenshots (a small fuzz ignores the turning marker's dither).

@@ -150,6 +150,12 @@ TEST_F(CommandFixture, RouteKeys) {
                                                "Checkpoint 19 added to " + RouteFile, "Route loaded: 19 checkpoints"}));
 }
 
+TEST_F(CommandFixture, OneCheckpointIsCountedInTheSingular) {
+  Key(VK_F8);  // no file yet: a route of one checkpoint
+  Key(VK_F4);
+  EXPECT_EQ(Notices, (std::vector<std::string>{"Checkpoint 1 added to " + RouteFile, "Route loaded: 1 checkpoint"}));
+}
+
 TEST_F(CommandFixture, RouteFailuresGiveNoNotice) {
   std::ofstream(RouteFile) << "not a route line\n";
   Key(VK_F4);

@@ -1,4 +1,5 @@
 // Camera routes: the route file written and read, the errors the user sees, and playback.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -6,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 
 #include "CameraFixture.h"
 #include "platform/uFiles.h"
@@ -131,7 +133,7 @@ TEST_F(RouteTest, BadFieldStopsLoadingAndKeepsEarlierCheckpoints) {
     Write(Line1 + "\r\n" + Line2 + "\r\n" + c.Line + "\r\n" + Line1 + "\r\n");
     Cam.LoadRoute(File);
     ASSERT_EQ(Shown.size(), 1u) << c.Line;
-    EXPECT_EQ(Shown[0].Text, c.Message);
+    EXPECT_EQ(Shown[0].Text, "\"" + File + "\", line 3: " + c.Message);
     EXPECT_EQ(Shown[0].Caption, "Error");
     EXPECT_EQ(Shown[0].Icon, TMsgIcon::Error);
     ASSERT_TRUE(Cam.Route.has_value());
@@ -152,19 +154,26 @@ TEST_F(RouteTest, MissingFileLeavesNoRouteAndSaysNothing) {
   EXPECT_TRUE(Shown.empty());
 }
 
-TEST_F(RouteTest, EmptyFileIsALoadedRouteThatCannotMove) {
+TEST_F(RouteTest, AFileWithNoCheckpointIsRefused) {
+  for (const std::string bytes : {"", "\r\n\n\r"}) {
+    Write(Line1 + "\r\n");
+    Cam.LoadRoute(File);  // a loaded route that the refused file must replace
+    Shown.clear();
+    Write(bytes);
+    Cam.LoadRoute(File);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Text, "\"" + File + "\" holds no checkpoint: a route needs at least one line");
+    EXPECT_FALSE(Cam.RouteLoaded);
+    Cam.PlayRoute();
+    EXPECT_FALSE(Cam.RoutePlaying);
+  }
+  // F8 may start a route in an empty file, and it loads.
   Write("");
+  Shown.clear();
+  EXPECT_EQ(Cam.AddRoutePt(File), 1);
   Cam.LoadRoute(File);
-  ASSERT_TRUE(Cam.Route.has_value());
-  EXPECT_TRUE(Cam.Route->empty());
+  EXPECT_TRUE(Shown.empty());
   EXPECT_TRUE(Cam.RouteLoaded);
-  Cam.PlayRoute();
-  EXPECT_TRUE(Cam.RoutePlaying);
-  const TVertex before = Cam.Src;
-  Cam.KeyDown(VK_UP, 0);
-  for (int i = 0; i < 5; ++i) Cam.Update();
-  EXPECT_EQ(Cam.Src.Y, before.Y);
-  EXPECT_EQ(Cam.VelFw, 0);
 }
 
 TEST_F(RouteTest, PausedPlaybackWithNoRouteLocksTheControls) {
@@ -408,4 +417,79 @@ TEST(RouteLine, ApproachRuleMovesAtMostOneStep) {
   EXPECT_NEAR(RouteApproach(0, -5), -0.05, 1e-15);
   EXPECT_EQ(RouteApproach(1, 1.03), 1.03);
   EXPECT_EQ(RouteApproach(1, 0.96), 0.96);
+}
+
+TEST_F(RouteTest, AddRoutePtLeavesAFileThatIsNoRouteAsItIs) {
+  std::string utf16 = "\xFF\xFE";  // the route saved as UTF-16LE by a Windows editor
+  for (const char c : Line1 + "\r\n" + Line2 + "\r\n") utf16 += std::string{c, '\0'};
+  std::string noise(4096, '\0');
+  std::mt19937 random(24);
+  for (char& c : noise) c = static_cast<char>(random());
+  noise[0] = 'x';  // so that the bad line is the first
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    size_t BadLine;
+  } cases[] = {
+      {"UTF-16", utf16, 1},
+      {"random bytes", noise, 1},
+      {"a bad third line", Line1 + "\n\n" + "3;1;2;abc;4;5;6;7;8\n", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Write(c.Bytes);
+    Shown.clear();
+    EXPECT_EQ(Cam.AddRoutePt(File), 0);
+    EXPECT_EQ(Read(), c.Bytes);
+    ASSERT_EQ(Shown.size(), 1u);
+    const std::string& text = Shown[0].Text;
+    EXPECT_EQ(text.rfind("No checkpoint was added: \"" + File + "\", line " + std::to_string(c.BadLine) + ": '", 0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("' is not a valid floating point value. The file was left as it was."), std::string::npos)
+        << text;
+    // F4 refuses it with the file's name too.
+    Shown.clear();
+    Cam.LoadRoute(File);
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Text.rfind("\"" + File + "\", line " + std::to_string(c.BadLine) + ": '", 0), 0u);
+  }
+}
+
+// Programs in one folder pressing F8 at the same moment: each line lands, numbered in turn.
+TEST_F(RouteTest, AddRoutePtFromSeveralProcessesLosesNoLine) {
+  constexpr int Processes = 3, Points = 60;
+  std::vector<pid_t> children;
+  for (int p = 0; p < Processes; ++p) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Cam.Src.X = p;  // marks whose line it is
+      int failed = 0;
+      for (int i = 0; i < Points; ++i) {
+        failed += Cam.AddRoutePt(File) == 0;
+        // A pause, as between key presses: a writer in a tight loop would take the lock
+        // again before a waiting one looks.
+        usleep(2000);
+      }
+      for (const TShown& shown : Shown) fprintf(stderr, "writer %d: %s\n", p, shown.Text.c_str());
+      _exit(failed == 0 && Shown.empty() ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer saw an error";
+  }
+  Cam.LoadRoute(File);
+  ASSERT_TRUE(Cam.RouteLoaded);
+  ASSERT_EQ(Cam.Route->size(), size_t{Processes * Points});
+  int perProcess[Processes] = {};
+  for (size_t i = 0; i < Cam.Route->size(); ++i) {
+    const TRteInfo& c = (*Cam.Route)[i];
+    EXPECT_EQ(c.Name, std::to_string(i + 1));
+    ++perProcess[static_cast<int>(c.Src.X)];
+  }
+  for (const int n : perProcess) EXPECT_EQ(n, Points);
 }

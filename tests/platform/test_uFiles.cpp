@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -303,4 +304,59 @@ TEST_F(Files, AFullDiskMidSaveKeepsTheOldContents) {
     EXPECT_EQ(Get("Route.txt"), old);
     EXPECT_EQ(Names().size(), hardLinked ? 2u : 1u) << "a temporary file was left";
   }
+}
+
+TEST_F(Files, StaleTemporariesOfTheFileGoAndNothingElse) {
+  // What a writer of Route.txt killed mid-save leaves, and names that only look alike.
+  const std::vector<std::string> stale = {".Route.txt.aB3xY9", ".Route.txt.000000"};
+  const std::vector<std::string> kept = {
+      "Route.txt",         ".Route.txt.swp",    ".Route.txt.aB3xY",  ".Route.txt.aB3xY90",
+      ".Route.txt.aB-xY9", ".Other.txt.aB3xY9", "Route.txt.aB3xY9",  ".Route.txtXaB3xY9"};
+  auto make = [&] {
+    for (const auto& name : stale) Put(name, "half a save");
+    for (const auto& name : kept) Put(name, "keep");
+    mkdir(PathOf(".Route.txt.Folder").c_str(), 0755);  // not a file: stays
+  };
+  auto sorted = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  std::vector<std::string> after = kept;
+  after.push_back(".Route.txt.Folder");
+
+  // At start, and when a save takes the update lock.
+  make();
+  RemoveStaleTemporaries(PathOf("Route.txt"));
+  EXPECT_EQ(sorted(Names()), sorted(after));
+  make();
+  { const TFileUpdateLock lock(PathOf("Route.txt")); }
+  EXPECT_EQ(sorted(Names()), sorted(after));
+
+  // Another user's file of that name is not ours to remove (only root can make one here).
+  if (geteuid() != 0) return;
+  const std::string theirs = PathOf(stale[0]);
+  Put(stale[0], "theirs");
+  ASSERT_EQ(chown(theirs.c_str(), Nobody, Nobody), 0);
+  RemoveStaleTemporaries(PathOf("Route.txt"));
+  EXPECT_TRUE(FileExists(theirs));
+}
+
+TEST_F(Files, UpdateLockIsExclusiveAndItsTemporariesStayWhileHeld) {
+  const std::string route = PathOf("Route.txt");
+  const TFileUpdateLock held(route);
+  // Made while the lock is held: a live writer's temporary file.
+  Put(".Route.txt.aB3xY9", "being written");
+  RemoveStaleTemporaries(route);
+  EXPECT_TRUE(FileExists(PathOf(".Route.txt.aB3xY9")));
+  // Another process waiting for the lock gives up with a message naming the file.
+  const std::string message = InChild(false, [&]() -> std::string {
+    try {
+      const TFileUpdateLock second(route, std::chrono::milliseconds(100));
+      return "the lock was taken twice";
+    } catch (const EFileError& e) {
+      return e.what();
+    }
+  });
+  EXPECT_EQ(message, "Cannot write file \"" + route + "\": another program is writing it; try again in a moment");
+  EXPECT_TRUE(FileExists(PathOf(".Route.txt.aB3xY9")));
 }
