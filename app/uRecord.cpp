@@ -178,7 +178,7 @@ TRecordResult TRecorder::Run(TFrameSink& Sink, const TRecordHooks& Hooks) {
     {
       const TStageTimer timer(result.Times.Drawing);
       DrawRoom(camera, *F->Land, &scene);
-      rgb = ReadFramePixels(o.Width, o.Height);
+      rgb = ReadFramePixels(o.Width, o.Height).Rgb;
     }
     result.MostParticles = std::max(result.MostParticles, ParticMan->LiveCount());
     {
