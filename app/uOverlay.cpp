@@ -31,7 +31,7 @@ const char* const HelpLines[] = {
     "< F7 >: Show/hide route checkpoints.",
     "< F8 >: Add route checkpoint and save to file (Route.txt).",
     "< F11 >: Full screen on/off.",
-    "< F12 >: Save a screenshot beside the program.",
+    "< F12 >: Save a screenshot (PNG).",
     "< Escape >: Close About or the menu, else this help and More products.",
     "",
     "- MOUSE:",
