@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/uFrameTiming.h"
 #include "app/uHrpc.h"
 #include "app/uRoomView.h"
 #include "app/uScreenshot.h"
@@ -426,34 +427,38 @@ void TMainForm::OpenGLPanelResize() {
   SetRoomProjection(w, h);
 }
 
+TFramePixels TMainForm::TakePendingScreenshot() {
+  if (!ScreenshotPending) return {};
+  ScreenshotPending = false;
+  int w = 0, h = 0;
+  DrawableSize(Windows.Main, w, h);
+  return ReadFramePixels(w, h);
+}
+
 void TMainForm::RenderTimerTimer() {
-  const auto start = Clock::now();
-  const double boxedBefore = SecondsInMessageBoxes();
   // The particles are thinned when drawing them all would push the frame past its budget.
   if (ParticMan) ParticMan->SetDrawLimit(Budget.Limit());
-  MakeCurrent(Windows, Windows.Main);
-  Camera->Update();
-  Land->Update();
-  DrawScene();
-  DrawMainGui();
-  // The picture is read before the swap; it is made a file only once the frame is timed, so
-  // that the budget does not take the encoding for the particles' cost and thin them.
+  // A message box waited for during the frame (one the settings window raised, say) is no
+  // cost of drawing, and the screenshot is encoded only once the frame is timed, or the
+  // budget would take either for the particles' cost and thin them.
+  const TFrameClocks clocks{[] { return SecondsSince(Clock::time_point{}, Clock::now()); }, SecondsInMessageBoxes};
   TFramePixels shot;
-  if (ScreenshotPending) {
-    ScreenshotPending = false;
-    int w = 0, h = 0;
-    DrawableSize(Windows.Main, w, h);
-    shot = ReadFramePixels(w, h);
-  }
-  SwapWindow(Windows.Main);
-  if (SettingsWindowDue()) DrawSettingsWindow();
-  const auto end = Clock::now();
-  // A message box waited for during the frame (a screenshot that could not be saved) is
-  // no cost of drawing.
-  const double boxed = SecondsInMessageBoxes() - boxedBefore;
-  Budget.FrameDone((SecondsSince(start, end) - boxed) * 1000, ParticMan ? ParticMan->DrawnCount() : 0);
-  if (!shot.Rgb.empty()) SaveScreenshotOf(shot);
-  const double now = SecondsSince(Clock::time_point{}, end);
+  const double now = TimeFrame(
+      Budget, clocks,
+      [&] {
+        MakeCurrent(Windows, Windows.Main);
+        Camera->Update();
+        Land->Update();
+        DrawScene();
+        DrawMainGui();
+        shot = TakePendingScreenshot();  // read before the swap, while the back buffer holds it
+        SwapWindow(Windows.Main);
+        if (SettingsWindowDue()) DrawSettingsWindow();
+        return ParticMan ? ParticMan->DrawnCount() : size_t{0};
+      },
+      [&] {
+        if (!shot.Rgb.empty()) SaveScreenshotOf(shot);
+      });
   FrameRate.Add(now, ++FramesDone);
   if (cWork* scene = Scene.load()) TickRate.Add(now, scene->TickCount());
   // Also at once when particles appear or vanish and when the help panel comes or goes, so

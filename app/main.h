@@ -76,6 +76,7 @@ class TMainForm {
   // Puts the settings window beside the main window, as at start, within the main window's
   // display; raised when it has to overlap the main window.
   void PlaceSettingsWindow();
+  TFramePixels TakePendingScreenshot();
   void SaveScreenshotOf(const TFramePixels& Shot);
   void PlayCmdLine();
   ImGuiContext* CreateGui(SDL_Window* Window);
