@@ -1,6 +1,10 @@
 #include "app/uRecordCommand.h"
 
+#include <SDL.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <atomic>
 #include <csignal>
@@ -76,7 +80,10 @@ std::string RecordSummary(const TRecordOptions& O, const TRecordResult& R) {
          Share("encoding", t.Output, t);
 }
 
-int RunRecordCommand(const TRecordOptions& Options) {
+namespace {
+
+// The recording itself, its progress and its closing line; the exit status.
+int RecordAndReport(const TRecordOptions& Options) {
   if (const std::string problem = RecordOptionsProblem(Options); !problem.empty()) return Refuse(problem);
   if (OutputKindOf(Options.Out) == TOutputKind::Video)
     if (const std::string problem = VideoEncoderProblem(); !problem.empty()) return Refuse(problem);
@@ -111,4 +118,23 @@ int RunRecordCommand(const TRecordOptions& Options) {
     std::fprintf(stderr, "sparkfall: %s\n", e.what());
     return RecordFailed;
   }
+}
+
+}  // namespace
+
+int RunRecordCommand(const TRecordOptions& Options) {
+  // The video and the OpenGL driver stay loaded past the recorder's own hold (both are
+  // counted), so that leaks are looked for while the driver is there: once it is unloaded, its
+  // own leftovers can no longer be told apart from ours.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const bool driverUp = videoUp && SDL_GL_LoadLibrary(nullptr) == 0;
+  const int status = RecordAndReport(Options);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();
+#endif
+  if (driverUp) SDL_GL_UnloadLibrary();
+  if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return status;
 }
