@@ -102,14 +102,17 @@ struct TRecorder::TState {
   }
 };
 
+void UseRecordingVideo() {
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
 TRecorder::TRecorder(const TRecordOptions& Options) : F(std::make_unique<TState>()) {
   F->Options = Options;
   if (const std::string problem = RecordOptionsProblem(Options); !problem.empty()) throw ERecordInput(problem);
   const TSettingsFields fields = EffectFields(Options);
 
-  // A recording never shows a window, whatever the environment asks for.
-  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  UseRecordingVideo();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("No offscreen video: ") + SDL_GetError());
   F->SdlUp = true;
   F->Gl.Main = CreateGlWindow("Sparkfall recording", Options.Width, Options.Height, SDL_WINDOW_HIDDEN, F->Gl.Context);

@@ -18,6 +18,10 @@ class TFrameSink;
 // The effect's random draws start here on every run.
 constexpr uint64_t RecordSeed = 1;
 
+// Sets SDL up as a recording runs it: the offscreen driver, whatever the environment asks for
+// (a recording never shows a window), and no signal handlers of SDL's own.
+void UseRecordingVideo();
+
 // Input the user has to correct: what() is the one line to show.
 class ERecordInput : public std::runtime_error {
  public:

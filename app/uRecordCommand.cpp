@@ -126,8 +126,7 @@ int RunRecordCommand(const TRecordOptions& Options) {
   // The video and the OpenGL driver stay loaded past the recorder's own hold (both are
   // counted), so that leaks are looked for while the driver is there: once it is unloaded, its
   // own leftovers can no longer be told apart from ours.
-  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  UseRecordingVideo();
   const bool videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   const bool driverUp = videoUp && SDL_GL_LoadLibrary(nullptr) == 0;
   const int status = RecordAndReport(Options);
