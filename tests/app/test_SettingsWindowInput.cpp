@@ -73,10 +73,13 @@ const std::vector<SDL_Event> Escape = {Key(true, SDL_SCANCODE_ESCAPE), Key(false
 
 }  // namespace
 
-// Typed into "Particle life" and a click on "Particle size" at once: all four digits stay.
+// Digits typed into one field and a click on its neighbour at once: all four stay, whichever
+// of the two the window draws first.
 TEST_F(SettingsWindowInput, DigitsTypedThenAClickElsewhereAllStay) {
   Input({Click(LifeX, LifeY), ControlA(), TypedText("4321"), Click(SizeX, SizeY)});
   EXPECT_EQ(Harness.Form.Fields.LifeEdit, "4321");
+  Input({ControlA(), TypedText("1234"), Click(LifeX, LifeY)});
+  EXPECT_EQ(Harness.Form.Fields.SizeEdit, "1234");
 }
 
 // The save dialog's name field has the keyboard, its old name selected, from the click that

@@ -10,14 +10,15 @@
 #include "tests/app/GuiHarness.h"
 
 namespace {
-// An ImGui context with two edit fields and one button, run frame by frame with no window;
+// An ImGui context with three edit fields and one button, run frame by frame with no window;
 // all the events of a test arrive before the first frame, as they do when frames are slow.
-// The first field, confirmed with Enter, is the one typed into; the second is there to be
-// clicked.
+// The middle field, confirmed with Enter, is the one typed into; the others are there to be
+// clicked: ImGui runs a frame's widgets in order, so one drawn before the edited field takes
+// a click before the field has seen that frame's characters.
 struct GuiFixture : testing::Test {
   ImGuiContext* Gui = nullptr;
   TGuiInputQueue Queue;
-  std::string Field, Other;
+  std::string Field, Before, After;
   std::vector<std::string> Entered;  // the first field's text at each Enter
   int Clicks = 0;
 
@@ -43,13 +44,16 @@ struct GuiFixture : testing::Test {
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::Begin("w", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::SetNextItemWidth(100);
+    ImGui::InputText("##before", &Before);
+    ImGui::SetCursorPos(ImVec2(10, 40));
     if (Focus) ImGui::SetKeyboardFocusHere();
     ImGui::SetNextItemWidth(100);
     if (ImGui::InputText("##edit", &Field, ImGuiInputTextFlags_EnterReturnsTrue)) Entered.push_back(Field);
-    ImGui::SetCursorPos(ImVec2(10, 50));
+    ImGui::SetCursorPos(ImVec2(10, 72));
     ImGui::SetNextItemWidth(100);
-    ImGui::InputText("##other", &Other);
-    ImGui::SetCursorPos(ImVec2(10, 100));
+    ImGui::InputText("##after", &After);
+    ImGui::SetCursorPos(ImVec2(10, 110));
     if (ImGui::Button("b", ImVec2(50, 50))) ++Clicks;
     ImGui::End();
     ImGui::Render();
@@ -127,7 +131,8 @@ TEST_F(GuiInput, OtherEventsAreNotTaken) {
 // The last character typed and what ends the edit (a click elsewhere, Enter) often come in
 // one frame when frames are slow: the character must reach the field first.
 TEST_F(GuiInput, TheLastCharacterBeforeAClickOrEnterIsKept) {
-  const std::vector<SDL_Event> clickOther = {Button(true, 30, 55), Button(false, 30, 55)};
+  const std::vector<SDL_Event> clickBefore = {Button(true, 30, 15), Button(false, 30, 15)};
+  const std::vector<SDL_Event> clickAfter = {Button(true, 30, 80), Button(false, 30, 80)};
   const std::vector<SDL_Event> clickButton = {Button(true, 30, 120), Button(false, 30, 120)};
   const std::vector<SDL_Event> enter = {Key(true, SDL_SCANCODE_RETURN), Key(false, SDL_SCANCODE_RETURN)};
   struct TCase {
@@ -135,8 +140,9 @@ TEST_F(GuiInput, TheLastCharacterBeforeAClickOrEnterIsKept) {
     std::vector<SDL_Event> Ending;
     bool Confirmed;
   };
-  for (const TCase& c : {TCase{"click on another field", clickOther, false}, {"click on a button", clickButton, false},
-                         {"Enter", enter, true}}) {
+  for (const TCase& c : {TCase{"click on the field drawn before", clickBefore, false},
+                         {"click on the field drawn after", clickAfter, false},
+                         {"click on a button", clickButton, false}, {"Enter", enter, true}}) {
     SCOPED_TRACE(c.What);
     TearDown(), SetUp();
     Start("");
