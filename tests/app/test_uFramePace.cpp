@@ -57,6 +57,9 @@ TEST(FrameBudget, SettlesOnWhatFitsWhateverCameBefore) {
       {"one stalled frame", {emptyRoom, quietMillion, {1, 3000, 0.0006, 1000000}, quietMillion}},
       {"the room alone over budget", {{10, 80, 0, 0}, {80, 80, 0.0006, 1000000}, quietMillion}},
       {"frames that take no time", {emptyRoom, {40, 0, 0, 1000000}}},
+      // The room alone three budgets long for a while: the thinned fountain drawn then is too
+      // small to time, and the whole of it must come back once the load has gone.
+      {"a small fountain through heavy load", {emptyRoom, {40, 30, 0.0006, 1245}, {300, 150, 0.01, 1245}, {100, 30, 0.0006, 1245}}},
       {"a burst after a small effect",
        {emptyRoom, {100, 30, 0.0006, 500}, {80, 30, 0.0006, 1000000}, {80, 30, 0.0006, 5000}}},
   };
