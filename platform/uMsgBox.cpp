@@ -8,11 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "core/Support.h"
+#include "platform/uChildren.h"
 #include "platform/uQuit.h"
 #include "platform/uWindow.h"
 
@@ -30,9 +30,7 @@ constexpr auto QuitPoll = std::chrono::milliseconds(20);
 // save, so it is killed outright (a terminal's Ctrl+C reaches it too, and it runs with this
 // program's handlers).
 void CloseBoxesOf(pid_t Thread) {
-  std::ifstream children("/proc/self/task/" + std::to_string(Thread) + "/children");
-  pid_t child = 0;
-  while (children >> child) kill(child, SIGKILL);
+  for (const pid_t child : ChildrenOfThread(Thread)) kill(child, SIGKILL);
 }
 
 // Watches for a request to end the program while the calling thread waits for a box.
