@@ -278,7 +278,8 @@ std::string ManOptionsText() {
     if (o.ArgName) text += std::string(" \\fI") + o.ArgName + "\\fR";
     std::string help = o.Help;
     help[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(help[0])));
-    text += "\n" + Escaped(help) + ".\n";
+    text += '\n';
+    text += Escaped(help) + ".\n";
   }
   return text;
 }

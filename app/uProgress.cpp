@@ -39,7 +39,9 @@ std::string Counts(const TProgress& P, const char* Separator) {
 std::string ProgressBar(const TProgress& P, int BarWidth) {
   const double part = P.Total > 0 ? std::clamp(static_cast<double>(P.Done) / P.Total, 0.0, 1.0) : 0;
   const int filled = static_cast<int>(part * BarWidth);
-  return "[" + std::string(filled, '#') + std::string(BarWidth - filled, '-') + "]  " + Counts(P, "   ");
+  std::string bar = "[";
+  bar.append(filled, '#').append(BarWidth - filled, '-');
+  return bar + "]  " + Counts(P, "   ");
 }
 
 std::string ProgressLine(const TProgress& P) {
