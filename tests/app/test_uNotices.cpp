@@ -41,7 +41,7 @@ TEST(Notices, ShowThenFadeThenGo) {
 TEST(Notices, ABurstKeepsTheLatest) {
   TNotices n;
   const auto t0 = TNotices::TClock::now();
-  for (int i = 1; i <= 6; ++i) n.Add("n" + std::to_string(i), t0);
+  for (int i = 1; i <= 6; ++i) n.Add(std::string("n").append(std::to_string(i)), t0);
   std::vector<std::string> texts;
   for (const TNotices::TShown& s : n.Visible(t0)) texts.push_back(s.Text);
   EXPECT_EQ(texts, (std::vector<std::string>{"n3", "n4", "n5", "n6"}));

@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ constexpr uint32_t Untouched = 4242;
 
 TBytes Tga(uint8_t ImageType, uint8_t MapType, uint8_t Depth, uint16_t W, uint16_t H,
            const TBytes& Data) {
-  TBytes t(18, 0);
+  TBytes t(18 + Data.size(), 0);
   t[1] = MapType;
   t[2] = ImageType;
   t[12] = W & 0xFF;
@@ -26,7 +27,7 @@ TBytes Tga(uint8_t ImageType, uint8_t MapType, uint8_t Depth, uint16_t W, uint16
   t[14] = H & 0xFF;
   t[15] = H >> 8;
   t[16] = Depth;
-  t.insert(t.end(), Data.begin(), Data.end());
+  std::copy(Data.begin(), Data.end(), t.begin() + 18);
   return t;
 }
 
