@@ -17,11 +17,13 @@ std::vector<pid_t> ChildrenOfThread(pid_t Thread) {
 std::vector<pid_t> ChildProcesses() {
   std::vector<pid_t> children;
   const pid_t self = getpid();
+  // Error codes rather than exceptions: this runs on the thread that watches a box at quit.
   std::error_code failed;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", failed)) {
-    const std::string name = entry.path().filename();
+  for (std::filesystem::directory_iterator entry("/proc", failed), end; !failed && entry != end;
+       entry.increment(failed)) {
+    const std::string name = entry->path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
+    std::ifstream stat(entry->path() / "stat");
     std::string line;
     // A process may end between the listing and the read: it then has no line.
     if (std::getline(stat, line) && ParentInStat(line) == self) children.push_back(std::stoi(name));
