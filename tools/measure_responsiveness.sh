@@ -18,14 +18,15 @@ work=$(mktemp -d)
 cp "$exe" "$work/sparkfall"
 xvfb= app= hogs=()
 stop_hogs() { for h in "${hogs[@]}"; do kill "$h" 2>/dev/null || true; done; hogs=(); }
+# Every step may find its process gone already: none may stop the rest (set -e holds here too).
 cleanup() {
   stop_hogs
   if [ -n "$app" ]; then
-    kill "$app" 2>/dev/null
+    kill "$app" 2>/dev/null || true
     for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$app" 2>/dev/null
+    kill -9 "$app" 2>/dev/null || true
   fi
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT

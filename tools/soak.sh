@@ -12,10 +12,11 @@ mkdir -p "$out"
 work=$(mktemp -d)
 cp "$exe" "$work/sparkfall"
 xvfb= app=
+# Either process may be gone already: no step may stop the rest (set -e holds here too).
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
+  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
   sleep 1
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT

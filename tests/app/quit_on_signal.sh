@@ -9,7 +9,12 @@ mkdir -p "$shots"
 work=$(mktemp -d)
 cp "$exe" "$work/sparkfall"
 xvfb= app=
-cleanup() { [ -n "$app" ] && kill -9 "$app" 2>/dev/null; [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+# Either process may be gone already: no step may stop the rest (set -e holds here too).
+cleanup() {
+  if [ -n "$app" ]; then kill -9 "$app" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
 trap cleanup EXIT
 log="$shots/program.log"
 source "$(dirname "$0")/xvfb.sh"  # fail, start_own_display

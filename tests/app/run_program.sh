@@ -14,7 +14,12 @@ work=$(mktemp -d)
 cp "$exe" "$work/sparkfall"  # the program writes Route.txt beside itself
 
 xvfb= app=
-cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+# Either process may be gone already: no step may stop the rest (set -e holds here too).
+cleanup() {
+  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
 trap cleanup EXIT
 log="$shots/program.log"
 
