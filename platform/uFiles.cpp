@@ -381,13 +381,9 @@ TFileUpdateLock::~TFileUpdateLock() {
 }
 
 void RemoveStaleTemporaries(const std::string& Path) {
-  std::string target;
   try {
-    target = FollowLinks(Path);
+    const TFileUpdateLock removesThemIfFree(Path, std::chrono::milliseconds(0));
   } catch (const EFileError&) {
-    return;  // a loop of links: the next save says so
+    // Another process holds the lock, or the links loop: the next save deals with either.
   }
-  const TFd folder(OpenFolderOf(target));
-  if (folder.Get() >= 0 && flock(folder.Get(), LOCK_EX | LOCK_NB) == 0)
-    RemoveTemporariesOf(folder.Get(), target);
 }

@@ -10,9 +10,9 @@ struct SDL_Window;
 enum class TMsgIcon { None, Error };
 
 // Shows the box and returns once it is closed. A request to end the program (uQuit) closes
-// an open box within a few milliseconds, and once one has arrived no box is shown: the text
-// goes to the log. Input that reached the program's windows while the box was up is dropped
-// on return (DropInputQueuedDuringBox).
+// an open box within a few hundredths of a second, and once one has arrived no box is shown:
+// the text goes to the log. Input that reached the program's windows while the box was up is
+// dropped on return (DropInputQueuedDuringBox).
 void ShowMessage(const std::string& Caption, const std::string& Text, TMsgIcon Icon = TMsgIcon::None);
 
 using TMsgBoxHandler =

@@ -6,6 +6,7 @@
 
 #include "core/Support.h"
 #include "platform/uFiles.h"
+#include "platform/uUserDirs.h"
 
 namespace {
 
@@ -190,9 +191,7 @@ std::vector<std::string> SavedEffects(const std::string& Folder) {
 void SaveEffectFile(const std::string& Folder, const std::string& Name, const TSettingsFields& Fields) {
   CheckName(Name);
   const std::string text = EffectFileText(Fields);
-  std::error_code ec;
-  fs::create_directories(Folder, ec);
-  if (ec) throw EFileError("The folder " + Folder + " cannot be created: " + ec.message());
+  MakeFolders(Folder);
   WriteFileAtomic(Folder + Name + EffectFileExt, text);
 }
 

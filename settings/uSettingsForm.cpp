@@ -179,9 +179,9 @@ void TSettingsForm::ShowFieldError(const EFieldError& Error) {
 TSettingsForm::TSaveResult TSettingsForm::SaveEffect(const std::string& Name, bool Replace) {
   try {
     // A bad name or a bad field is told rather than asking whether to replace.
-    if (!Replace && EffectNameError(Name).empty()) {
+    if (!Replace && EffectNameError(Name).empty() && FileExists(EffectsFolder + Name + EffectFileExt)) {
       EffectFileText(Fields);  // throws for a bad field
-      if (FileExists(EffectsFolder + Name + EffectFileExt)) return TSaveResult::Exists;
+      return TSaveResult::Exists;
     }
     SaveEffectFile(EffectsFolder, Name, Fields);
   } catch (const std::runtime_error& e) {
