@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "camera/uRoute.h"
+#include "core/Support.h"
 #include "platform/uFiles.h"
 #include "settings/uEffectFile.h"
+#include "settings/uPresets.h"
 
 namespace {
 
@@ -24,8 +26,8 @@ std::string ApplyPreset(TCmdLine& Line, const char* Value) {
   const char* end = Value + std::strlen(Value);
   int n = 0;
   const auto [stop, ec] = std::from_chars(Value, end, n);
-  if (ec != std::errc() || stop != end || *Value == '\0' || n < 1 || n > CmdPresetCount)
-    return "a whole number from 1 to " + std::to_string(CmdPresetCount);
+  if (ec != std::errc() || stop != end || *Value == '\0' || n < 1 || n > PresetCount)
+    return "a whole number from 1 to " + std::to_string(PresetCount);
   Line.Preset = n;
   Line.Effect.clear();  // of a preset and an effect, the one given last plays
   return {};
@@ -167,20 +169,12 @@ std::string GetoptError(int C, const std::string& Arg) {
 
 // Text in lines of at most Width columns after Indent, each but the first indented.
 std::string Wrapped(const std::string& Text, size_t Indent, size_t Width) {
-  std::string out, line;
-  size_t start = 0;
-  while (start < Text.size()) {
-    size_t end = Text.find(' ', start);
-    if (end == std::string::npos) end = Text.size();
-    const std::string word = Text.substr(start, end - start);
-    if (!line.empty() && Indent + line.size() + 1 + word.size() > Width) {
-      out += line + "\n" + std::string(Indent, ' ');
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-    start = end + 1;
+  std::string out;
+  for (const char c : WrapText(Text, Width - Indent)) {
+    out += c;
+    if (c == '\n') out += std::string(Indent, ' ');
   }
-  return out + line + "\n";
+  return out + "\n";
 }
 
 std::string Escaped(const std::string& Text) {

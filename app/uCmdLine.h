@@ -28,8 +28,6 @@ struct TCmdLine {
   TRecordOptions Recording;
 };
 
-inline constexpr int CmdPresetCount = 10;
-
 // One option. Apply stores Value (nullptr for an option that takes no argument) into Line and
 // returns what is wrong with it, as a phrase that follows "invalid value for --name:"; ""
 // when it is fine.

@@ -143,7 +143,7 @@ void cPartStepper::ColourAtRest(size_t I) {
 // steps from Hit end where this step ended, the two ticks redo this step's collision from the
 // very same state (what else the state holds, the step overwrites), so they end in this rest
 // again, and so on for good: nothing they read changes until the quads or the steps do
-// (PrepareDormancy) or the rest colour starts to fade (WakeLife).
+// (BeginTick) or the rest colour starts to fade (WakeLife).
 bool cPartStepper::RestRepeats(size_t I, TVertex Hit, TVertex BakSpd) const {
   const TKnownStep &wake = Known.Step[0], &back = Known.Step[1];
   const TVertex pos = Store.Vertex(mcPosX, I);

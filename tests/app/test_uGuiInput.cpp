@@ -131,23 +131,19 @@ TEST_F(GuiInput, OtherEventsAreNotTaken) {
 // The last character typed and what ends the edit (a click elsewhere, Enter) often come in
 // one frame when frames are slow: the character must reach the field first.
 TEST_F(GuiInput, TheLastCharacterBeforeAClickOrEnterIsKept) {
-  const std::vector<SDL_Event> clickBefore = {Button(true, 30, 15), Button(false, 30, 15)};
-  const std::vector<SDL_Event> clickAfter = {Button(true, 30, 80), Button(false, 30, 80)};
-  const std::vector<SDL_Event> clickButton = {Button(true, 30, 120), Button(false, 30, 120)};
   const std::vector<SDL_Event> enter = {Key(true, SDL_SCANCODE_RETURN), Key(false, SDL_SCANCODE_RETURN)};
   struct TCase {
     const char* What;
     std::vector<SDL_Event> Ending;
     bool Confirmed;
   };
-  for (const TCase& c : {TCase{"click on the field drawn before", clickBefore, false},
-                         {"click on the field drawn after", clickAfter, false},
-                         {"click on a button", clickButton, false}, {"Enter", enter, true}}) {
+  for (const TCase& c : {TCase{"click on the field drawn before", Click(30, 15), false},
+                         {"click on the field drawn after", Click(30, 80), false},
+                         {"click on a button", Click(30, 120), false}, {"Enter", enter, true}}) {
     SCOPED_TRACE(c.What);
     TearDown(), SetUp();
     Start("");
-    for (auto [code, ch] : {std::pair{SDL_SCANCODE_4, "4"}, {SDL_SCANCODE_3, "3"}, {SDL_SCANCODE_2, "2"}, {SDL_SCANCODE_1, "1"}})
-      Push(Typed(code, ch));
+    Push(TypedText("4321"));
     Push(c.Ending);
     RunFrames();
     EXPECT_EQ(Field, "4321");

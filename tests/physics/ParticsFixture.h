@@ -22,7 +22,10 @@ inline std::vector<TParticle> Snapshot(cParticMan& pm) {
   return out;
 }
 
-inline size_t Count(cParticMan& pm) { return Snapshot(pm).size(); }
+inline size_t Count(cParticMan& pm) {
+  std::lock_guard lock(pm.FCriticalSection1);
+  return pm.PartCount();
+}
 
 inline TEffDef Effect(TEffType Type, float Number, uint16_t LifeMs = 10000) {
   TEffDef e;
@@ -55,10 +58,6 @@ struct Fixture : testing::Test {
     };
     pm.OnEffCompleted = [this](cParticMan&) { events.push_back("completed"); };
     pm.OnEffOutOfMemory = [this](cParticMan&) { events.push_back("oom"); };
-  }
-  size_t Stored() {
-    std::lock_guard lock(pm.FCriticalSection1);
-    return pm.PartCount();
   }
 };
 using Partics = Fixture;

@@ -122,7 +122,7 @@ TEST_F(Partics, ClearDuringABurstStopsIt) {
   RandomSeed(5);
   pm.CreateEffect(burst);
   std::thread tick([&] { pm.Update(); });
-  while (Stored() == 0) std::this_thread::yield();  // a first batch is in
+  while (Count(pm) == 0) std::this_thread::yield();  // a first batch is in
   pm.ClearEffect();
   EXPECT_EQ(Count(pm), 0u);
   tick.join();
@@ -150,7 +150,7 @@ TEST_F(Partics, ChangeDuringABurstLandsBetweenBatches) {
   pm.SetStepThreads(2, 1);
   pm.CreateEffect(before);
   std::thread tick([&] { pm.Update(); });
-  while (Stored() == 0) std::this_thread::yield();
+  while (Count(pm) == 0) std::this_thread::yield();
   EXPECT_TRUE(pm.EmitsFountain());
   EXPECT_TRUE(pm.ChangeEffect(after));
   tick.join();
