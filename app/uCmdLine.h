@@ -29,7 +29,7 @@ struct TCmdLine {
 };
 
 // One option. Apply stores Value (nullptr for an option that takes no argument) into Line and
-// returns what is wrong with it, as a phrase that follows "invalid value for --name:"; ""
+// returns what is wrong with it, as the phrase in "invalid argument 'V' for '--name' (phrase)"; ""
 // when it is fine.
 struct TCmdOption {
   const char* Name;     // without the leading "--"
