@@ -18,46 +18,25 @@ work=$(mktemp -d)
 cp "$exe" "$work/sparkfall"
 xvfb= app= hogs=()
 stop_hogs() { for h in "${hogs[@]}"; do kill "$h" 2>/dev/null || true; done; hogs=(); }
-# Every step may find its process gone already: none may stop the rest (set -e holds here too).
+log="$work/program.log"
+source "$(dirname "$0")/../tests/app/xvfb.sh"  # the shared display helpers
 cleanup() {
   stop_hogs
-  if [ -n "$app" ]; then
+  if [ -n "$app" ]; then  # time to close as from its window, then no more
     kill "$app" 2>/dev/null || true
     for _ in $(seq 30); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$app" 2>/dev/null || true
   fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  stop_program_and_display KILL
   rm -rf "$work"
 }
 trap cleanup EXIT
+start_own_display || fail "no Xvfb display could be reached"
+export SPARKFALL_LOG_READOUT=1
 
-# A display number with no server, here or in the abstract socket namespace the machine's
-# containers share.
-for _ in $(seq 50); do
-  n=$((200 + RANDOM % 1000))
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && continue
-  break
-done
-export DISPLAY=":$n" GALLIUM_DRIVER=llvmpipe SPARKFALL_LOG_READOUT=1
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 40); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.25; done
-
-log="$work/program.log"
 "$work/sparkfall" >"$log" 2>&1 &
 app=$!
-window() {
-  for _ in $(seq 150); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return; }
-    sleep 0.2
-  done
-  echo "no window $1" >&2
-  exit 1
-}
-main=$(window "^Sparkfall  -  ")
-settings=$(window "^Effect settings$")
+main=$(find_window "^Sparkfall  -  ") || fail "the main window did not appear"
+settings=$(find_window "^Effect settings$") || fail "the settings window did not appear"
 sleep 3
 eval "$(xdotool getwindowgeometry --shell "$settings")"
 sx=$X sy=$Y

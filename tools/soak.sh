@@ -12,16 +12,9 @@ mkdir -p "$out"
 work=$(mktemp -d)
 cp "$exe" "$work/sparkfall"
 xvfb= app=
-# Either process may be gone already: no step may stop the rest (set -e holds here too).
-cleanup() {
-  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
-  sleep 1
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 log="$out/program.log"
-source "$(dirname "$0")/../tests/app/xvfb.sh"  # fail, start_own_display, find_window
+source "$(dirname "$0")/../tests/app/xvfb.sh"  # the shared display helpers
+trap 'stop_program_and_display; rm -rf "$work"' EXIT
 start_own_display || fail "no Xvfb display could be reached"
 
 ulimit -c unlimited  # a crash leaves its core in the out folder

@@ -14,16 +14,10 @@ work=$(mktemp -d)
 cp "$exe" "$work/sparkfall"  # the program writes Route.txt beside itself
 
 xvfb= app=
-# Either process may be gone already: no step may stop the rest (set -e holds here too).
-cleanup() {
-  if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 log="$shots/program.log"
 
-source "$(dirname "$0")/xvfb.sh"  # fail, start_own_display
+source "$(dirname "$0")/xvfb.sh"  # fail, start_own_display, stop_program_and_display
+trap 'stop_program_and_display; rm -rf "$work"' EXIT
 start_own_display || fail "no Xvfb display could be reached"
 
 shot() { import -window root "$shots/$1.png"; }

@@ -52,6 +52,14 @@ start_xvfb() {
   return 1
 }
 
+# Ends the program ($app) with signal $1 (TERM unless given) and the display ($xvfb), either
+# of which may be gone already: for an exit trap, where set -e still holds, so no step may
+# stop the rest.
+stop_program_and_display() {
+  if [ -n "${app:-}" ]; then kill -"${1:-TERM}" "$app" 2>/dev/null || true; fi
+  if [ -n "${xvfb:-}" ]; then kill "$xvfb" 2>/dev/null || true; fi
+}
+
 # Starts Xvfb on a display of its own, trying up to four numbers; false when none answered.
 start_own_display() {
   for _ in 1 2 3 4; do
