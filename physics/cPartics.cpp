@@ -33,13 +33,14 @@ constexpr size_t MinBurstPrefault = 50000;
 constexpr size_t SplitChunk = 32;
 
 // The first particle from From on (Count if none) whose birth number is a multiple of Every,
-// a power of two. Birth numbers rise by one a birth along the store, so after a picked
-// particle the next lies Every places on unless the purge closed gaps in between: that place
-// is looked at first, and the walk goes particle by particle only where gaps were closed, so a
-// thinned copy touches little beyond the particles it draws.
+// a power of two; From is 0 or follows a picked particle. Birth numbers rise by one a birth
+// along the store, so after a picked particle the next lies Every places on unless the purge
+// closed gaps in between: that place is looked at first, and the walk goes particle by
+// particle only where gaps were closed, so a thinned copy touches little beyond the particles
+// it draws.
 size_t NextPicked(const uint16_t* Serial, size_t Count, size_t From, uint32_t Every) {
   const auto skip = static_cast<uint16_t>(Every - 1);
-  if (From > 0 && From - 1 + Every < Count && (Serial[From - 1] & skip) == 0 &&
+  if (From > 0 && From - 1 + Every < Count &&
       Serial[From - 1 + Every] == static_cast<uint16_t>(Serial[From - 1] + Every))
     return From - 1 + Every;
   while (From < Count && (Serial[From] & skip) != 0) ++From;

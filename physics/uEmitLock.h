@@ -21,9 +21,9 @@ class TEmitLock {
   // The lock, taken after at most the batch in progress.
   THold Hold();
   // Under a hold: what a burst begun now is known by, until a Cancel.
-  uint64_t Burst() const { return FBurst.load(std::memory_order_relaxed); }
+  uint64_t Burst() const { return FBurst; }
   // Under a hold: every burst begun so far runs no further batch.
-  void Cancel() { FBurst.fetch_add(1, std::memory_order_relaxed); }
+  void Cancel() { ++FBurst; }
   // The burst's hold for its next batch, after any announced holder has had its turn; not
   // holding (owns_lock false) once the burst has been cancelled.
   THold NextBatch(uint64_t Burst);
@@ -33,5 +33,5 @@ class TEmitLock {
  private:
   std::mutex FMutex;
   std::atomic<int> FWaiting{0};
-  std::atomic<uint64_t> FBurst{0};  // written under FMutex; bumped by Cancel
+  uint64_t FBurst = 0;  // read and bumped only under FMutex
 };

@@ -1,23 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
-#include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
-#include "physics/uBigArrays.h"
 #include "tests/physics/ParticsFixture.h"
 using namespace partics_test;
 
