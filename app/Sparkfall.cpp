@@ -8,7 +8,6 @@
 #include "app/main.h"
 #include "app/uCmdLine.h"
 #include "app/uRecordCommand.h"
-#include "platform/uUserDirs.h"
 #include "settings/uEffectFile.h"
 
 namespace {
@@ -29,7 +28,7 @@ int main(int argc, char** argv) {
     std::fputs((cmd.Line.Help ? UsageText() : VersionText()).c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;  // a full disk or a closed pipe is a failure
   }
-  const std::string effects = UserDataDir() + EffectsFolderName + "/";
+  const std::string effects = UserEffectsFolder();
   const std::string missing = CheckCmdLineFiles(cmd.Line, effects);
   if (!missing.empty()) return Refuse(missing);
   if (!cmd.Line.Recording.Out.empty()) return RunRecordCommand(RecordOptionsOf(cmd.Line, effects));

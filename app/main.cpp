@@ -82,8 +82,8 @@ void BeginGuiFrame(ImGuiContext* Gui, SDL_Window* Window, TGuiInputQueue* Input 
   ImGui::NewFrame();
 }
 
-double SecondsSince(Clock::time_point Start, Clock::time_point End) {
-  return std::chrono::duration<double>(End - Start).count();
+double ClockSeconds() {
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
 void EndGuiFrame() {
@@ -188,7 +188,7 @@ void TMainForm::FormShow() {
     SDL_RaiseWindow(Windows.Main);
     SDL_SetWindowInputFocus(Windows.Main);
   });
-  SettingsForm->EffectsFolder = UserDataDir() + EffectsFolderName + "/";
+  SettingsForm->EffectsFolder = UserEffectsFolder();
   SettingsForm->Notice = [this](const std::string& Text) { Notice(Text); };
   SettingsWindow = std::make_unique<TSettingsWindow>(*SettingsForm);
 
@@ -209,8 +209,10 @@ void TMainForm::PlayCmdLine() {
   if (Options.FullScreen) ToggleFullScreen();
   if (Options.Preset != 0) SettingsForm->StartDemoBtClick(Options.Preset);
   if (!Options.Effect.empty() && SettingsForm->LoadEffect(Options.Effect)) SettingsForm->StartBtClick();
-  if (!Options.Route.empty()) Camera->LoadRoute(Options.Route);  // one that does not read says why
-  if (!Options.Route.empty() && Camera->RouteLoaded) Camera->PlayRoute();
+  if (!Options.Route.empty()) {
+    Camera->LoadRoute(Options.Route);  // one that does not read says why, and does not play
+    Camera->PlayRoute();
+  }
 }
 
 void TMainForm::HRTimerProc() {
@@ -441,7 +443,7 @@ void TMainForm::RenderTimerTimer() {
   // A message box waited for during the frame (one the settings window raised, say) is no
   // cost of drawing, and the screenshot is encoded only once the frame is timed, or the
   // budget would take either for the particles' cost and thin them.
-  const TFrameClocks clocks{[] { return SecondsSince(Clock::time_point{}, Clock::now()); }, SecondsInMessageBoxes};
+  const TFrameClocks clocks{ClockSeconds, SecondsInMessageBoxes};
   TFramePixels shot;
   const double now = TimeFrame(
       Budget, clocks,

@@ -160,6 +160,8 @@ TSettingsFields ReadEffectFileText(const std::string& Text, const TSettingsField
   return f;
 }
 
+std::string UserEffectsFolder() { return UserDataDir() + EffectsFolderName + "/"; }
+
 std::string EffectNameError(const std::string& Name) {
   if (Name.empty()) return "Type a name for the effect.";
   if (Name.size() > MaxEffectNameLength)

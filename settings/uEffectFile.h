@@ -11,6 +11,9 @@
 #include "settings/uSettingsForm.h"
 
 inline constexpr const char* EffectsFolderName = "Effects";
+// Where the user's effects are kept: EffectsFolderName in the program's data folder, with a
+// trailing '/'.
+std::string UserEffectsFolder();
 inline constexpr const char* EffectFileExt = ".txt";
 // A saved effect is a few hundred bytes; anything much larger is not one of ours.
 inline constexpr size_t MaxEffectFileBytes = 16 * 1024;
