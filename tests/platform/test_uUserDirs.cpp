@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 
 #include "platform/uFiles.h"
 #include "platform/uUserDirs.h"
+#include "tests/platform/InChild.h"
 
 namespace {
 
@@ -56,21 +56,12 @@ TEST(UserDirs, BesideTheProgramOrTheXdgFolders) {
   }
 }
 
-// Runs Check as an ordinary user when the test runs as root, who may write anywhere; the
-// child's exit status carries the answer.
+// Runs Check as an ordinary user when the test runs as root, who may write anywhere.
 bool AsOrdinaryUser(const std::function<bool()>& Check) {
-  if (geteuid() != 0) return Check();
-  const pid_t child = fork();
-  if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-    _exit(Check() ? 1 : 0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not become an ordinary user";
-  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+  const std::string answer = InChild(true, [&] { return std::string(Check() ? "yes" : "no"); });
+  EXPECT_TRUE(answer == "yes" || answer == "no") << answer;
+  return answer == "yes";
 }
-
 class ProgramDir : public ::testing::Test {
  protected:
   void SetUp() override {
