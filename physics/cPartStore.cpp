@@ -131,7 +131,6 @@ size_t cPartStore::Grow(size_t N, const TParticle& Born) {
   Serial.resize(at + N);
   for (int c = 0; c < mcCount; ++c)
     if (KeepsArray(c)) Move[c].resize(at + N);
-  FBornAt = at, FBornSerial = FNextSerial;
   FNextSerial = static_cast<uint16_t>(FNextSerial + N);
   return at;
 }
@@ -142,7 +141,8 @@ void cPartStore::FillBorn(size_t At, const TParticle& Born, const TVertex* Speed
   std::fill_n(Life.data() + At, N, Born.Move.Life);
   std::fill_n(Colour.data() + At, N, FBornCode);
   std::fill_n(Dormant.data() + At, N, uint8_t{0});
-  const auto first = static_cast<uint16_t>(FBornSerial + (At - FBornAt));
+  // The last Grow's slots end the store and end its birth numbers.
+  const auto first = static_cast<uint16_t>(FNextSerial - (Count() - At));
   for (size_t k = 0; k < N; ++k) Serial[At + k] = static_cast<uint16_t>(first + k);
   const TMoveInfo& m = Born.Move;
   for (int c : {mcPosX, mcPosY, mcPosZ, mcAccelX, mcAccelY, mcAccelZ})

@@ -102,8 +102,8 @@ class cPartStore {
   // first; then only an acceleration or a Def unlike the stored particles' can make it
   // allocate (and throw std::bad_alloc, the store unchanged).
   size_t Grow(size_t N, const TParticle& Born);
-  // Writes the newborns At..At+N-1 of slots Grow made for Born, each like Born but with velocity
-  // Speeds[k]. Disjoint runs may be written from several threads at once.
+  // Writes the newborns At..At+N-1 of the slots Grow made last, for Born, each like Born but
+  // with velocity Speeds[k]. Disjoint runs may be written from several threads at once.
   void FillBorn(size_t At, const TParticle& Born, const TVertex* Speeds, size_t N);
   // Drops every particle whose Life is 0, keeping the others in order.
   void RemoveDead();
@@ -202,7 +202,4 @@ class cPartStore {
   TDefInfo FSharedDef;
   uint8_t FBornCode = ccOwn;  // the code of the newborns Grow made room for last
   uint16_t FNextSerial = 0;   // the birth number of the next newborn
-  // The first slot Grow made last, and its birth number: FillBorn numbers the rest from it.
-  size_t FBornAt = 0;
-  uint16_t FBornSerial = 0;
 };
