@@ -22,15 +22,22 @@ constexpr int LongBase = 256;
 // --help fits a terminal of 80 columns.
 constexpr size_t HelpWidth = 79;
 
-std::string ApplyPreset(TCmdLine& Line, const char* Value) {
-  const char* end = Value + std::strlen(Value);
+// A whole number, checked by Problem (given -1 for text that is none).
+std::string ApplyWhole(const char* Value, int& Field, std::string (*Problem)(int)) {
   int n = 0;
-  const auto [stop, ec] = std::from_chars(Value, end, n);
-  if (ec != std::errc() || stop != end || *Value == '\0' || n < 1 || n > PresetCount)
-    return "a whole number from 1 to " + std::to_string(PresetCount);
-  Line.Preset = n;
-  Line.Effect.clear();  // of a preset and an effect, the one given last plays
+  if (!WholeNumber(Value, Value + std::strlen(Value), n)) return Problem(-1);
+  if (std::string why = Problem(n); !why.empty()) return why;
+  Field = n;
   return {};
+}
+
+std::string ApplyPreset(TCmdLine& Line, const char* Value) {
+  std::string why = ApplyWhole(Value, Line.Preset, [](int N) {
+    if (N >= 1 && N <= PresetCount) return std::string();
+    return "a whole number from 1 to " + std::to_string(PresetCount);
+  });
+  if (why.empty()) Line.Effect.clear();  // of a preset and an effect, the one given last plays
+  return why;
 }
 
 std::string ApplyEffect(TCmdLine& Line, const char* Value) {
@@ -44,17 +51,6 @@ std::string ApplyEffect(TCmdLine& Line, const char* Value) {
 std::string ApplyRoute(TCmdLine& Line, const char* Value) {
   if (*Value == '\0') return "a file name";
   Line.Route = Value;
-  return {};
-}
-
-// A whole number of the recording (frame rate, quality), checked by Problem.
-std::string ApplyWhole(const char* Value, int& Field, std::string (*Problem)(int)) {
-  const char* end = Value + std::strlen(Value);
-  int n = 0;
-  const auto [stop, ec] = std::from_chars(Value, end, n);
-  if (ec != std::errc() || stop != end || *Value == '\0') return Problem(-1);
-  if (std::string why = Problem(n); !why.empty()) return why;
-  Field = n;
   return {};
 }
 

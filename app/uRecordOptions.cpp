@@ -4,13 +4,10 @@
 
 #include "settings/uPresets.h"
 
-namespace {
-
 bool WholeNumber(const char* First, const char* Last, int& Value) {
   const auto [stop, ec] = std::from_chars(First, Last, Value);
   return ec == std::errc() && stop == Last && First != Last;
 }
-}  // namespace
 
 std::string RecordSizeProblem(int Width, int Height) {
   if (Width < MinRecordSide || Height < MinRecordSide || Width > MaxRecordSide || Height > MaxRecordSide)

@@ -31,6 +31,9 @@ std::string RecordSizeProblem(int Width, int Height);
 std::string RecordFpsProblem(int Fps);
 std::string RecordSecondsProblem(double Seconds);
 std::string RecordCrfProblem(int Crf);
+// The text First..Last as a whole number in Value: digits with an optional '-', nothing
+// before or after; false for anything else, or a number beyond int.
+bool WholeNumber(const char* First, const char* Last, int& Value);
 // "640x360" into Width and Height; false (both unchanged) for anything else.
 bool ParseRecordSize(const std::string& Text, int& Width, int& Height);
 
