@@ -11,15 +11,26 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include "core/uTypes.h"
 #include "physics/cPartics.h"
 #include "physics/cPlanes.h"
-#include "physics/uLanes.h"
 
 #define SF_STEP_INLINE inline __attribute__((always_inline))
+
+// U where Len >= Min, else +0: below Min, and where Len is not a number (as VecNormalizeBy).
+// Branch-free, so that a loop over a run of particles still vectorises.
+SF_STEP_INLINE double ZeroBelow(double Len, double Min, double U) { return Len >= Min ? U : 0.0; }
+
+// Three components of one particle, in the integrator's arithmetic.
+struct TLanes3 {
+  double X, Y, Z;
+};
+SF_STEP_INLINE TLanes3 operator+(TLanes3 A, TLanes3 B) { return {A.X + B.X, A.Y + B.Y, A.Z + B.Z}; }
+SF_STEP_INLINE TLanes3 operator*(TLanes3 A, double S) { return {A.X * S, A.Y * S, A.Z * S}; }
 
 constexpr size_t StepBlock = 256;  // particles moved and screened together, kept in cache
 
@@ -31,47 +42,47 @@ constexpr double StepFactor = 10;
 // Stp and unit direction Dir. VecNormalize's arithmetic, with the division done first and its
 // result dropped below the cut-off, so that no branch is left and a loop over it vectorises.
 struct TStepShape {
-  TLanes3<double> D, Dir;
+  TLanes3 D, Dir;
   double Stp;
 };
-SF_STEP_INLINE TStepShape StepShapeOf(TLanes3<double> V, double Dt) {
+SF_STEP_INLINE TStepShape StepShapeOf(TLanes3 V, double Dt) {
   TStepShape s;
   s.D = V * Dt * StepFactor * StageWeight;
-  s.Stp = LaneSqrt(s.D.X * s.D.X + s.D.Y * s.D.Y + s.D.Z * s.D.Z);
+  s.Stp = std::sqrt(s.D.X * s.D.X + s.D.Y * s.D.Y + s.D.Z * s.D.Z);
   s.Dir = {ZeroBelow(s.Stp, NormEps, s.D.X / s.Stp), ZeroBelow(s.Stp, NormEps, s.D.Y / s.Stp),
            ZeroBelow(s.Stp, NormEps, s.D.Z / s.Stp)};
   return s;
 }
 
 // One stage's increment: own acceleration, pull and drag at velocity W, over the tick Dt.
-SF_STEP_INLINE TLanes3<double> Increment(TLanes3<double> Own, TLanes3<double> W, double Dt) {
-  const double q = (LaneAbs(W.X) + LaneAbs(W.Y) + LaneAbs(W.Z)) * DragFactor / DragDivisor;
-  return TLanes3<double>{Own.X - W.X * q, Own.Y - W.Y * q, Own.Z - BasePull - W.Z * q} * Dt;
+SF_STEP_INLINE TLanes3 Increment(TLanes3 Own, TLanes3 W, double Dt) {
+  const double q = (std::fabs(W.X) + std::fabs(W.Y) + std::fabs(W.Z)) * DragFactor / DragDivisor;
+  return TLanes3{Own.X - W.X * q, Own.Y - W.Y * q, Own.Z - BasePull - W.Z * q} * Dt;
 }
 
 // What one tick makes of a particle's motion: its new speed, and the step (D, Dir, Stp) that
 // moves it.
 struct TStepOf {
-  TLanes3<double> Speed, D, Dir;
+  TLanes3 Speed, D, Dir;
   double Stp;
 };
 
 // The integrator for one particle with velocity V and acceleration Accel.
-SF_STEP_INLINE TStepOf Integrate(TLanes3<double> V, TLanes3<double> Accel, double Dt) {
-  const TLanes3<double> k1 = Increment(Accel, V, Dt);
-  const TLanes3<double> k2 = Increment(Accel, V + k1 * 0.5, Dt);
-  const TLanes3<double> k3 = Increment(Accel, V + k2 * 0.5, Dt);
-  const TLanes3<double> k4 = Increment(Accel, V + k3 * 0.5, Dt);
-  const TLanes3<double> k5 = Increment(Accel, V + k4 * 0.5, Dt);
-  const TLanes3<double> k6 = Increment(Accel, V + k5, Dt);
-  const TLanes3<double> inner = k2 + k3 + k4 + k5;
-  const TLanes3<double> sum = k1 + inner * 2 + k6;
+SF_STEP_INLINE TStepOf Integrate(TLanes3 V, TLanes3 Accel, double Dt) {
+  const TLanes3 k1 = Increment(Accel, V, Dt);
+  const TLanes3 k2 = Increment(Accel, V + k1 * 0.5, Dt);
+  const TLanes3 k3 = Increment(Accel, V + k2 * 0.5, Dt);
+  const TLanes3 k4 = Increment(Accel, V + k3 * 0.5, Dt);
+  const TLanes3 k5 = Increment(Accel, V + k4 * 0.5, Dt);
+  const TLanes3 k6 = Increment(Accel, V + k5, Dt);
+  const TLanes3 inner = k2 + k3 + k4 + k5;
+  const TLanes3 sum = k1 + inner * 2 + k6;
   const TStepShape shape = StepShapeOf(V, Dt);
   return {V + sum * StageWeight, shape.D, shape.Dir, shape.Stp};
 }
 
-SF_STEP_INLINE TLanes3<double> Lanes(TVertex V) { return {V.X, V.Y, V.Z}; }
-SF_STEP_INLINE TVertex Vertex(TLanes3<double> V) { return {V.X, V.Y, V.Z}; }
+SF_STEP_INLINE TLanes3 Lanes(TVertex V) { return {V.X, V.Y, V.Z}; }
+SF_STEP_INLINE TVertex Vertex(TLanes3 V) { return {V.X, V.Y, V.Z}; }
 
 // Where the integrator reads and writes a run of particles: the store's arrays from one
 // index on, or a block's scratch copy of some of them.
@@ -139,14 +150,14 @@ SF_STEP_INLINE void RunStage(const TMoveRun& R, size_t N, TVertex Shared, double
   const double *ax = R.Ax, *ay = R.Ay, *az = R.Az;
 #pragma GCC ivdep
   for (size_t k = 0; k < N; ++k) {
-    const TLanes3<double> v{sx[k], sy[k], sz[k]};
-    TLanes3<double> w = v;  // k1 starts from the velocity, k2-k5 from half the last, k6 from all of it
+    const TLanes3 v{sx[k], sy[k], sz[k]};
+    TLanes3 w = v;  // k1 starts from the velocity, k2-k5 from half the last, k6 from all of it
     if constexpr (Stage > 1) {
-      const TLanes3<double> last{W.K[Stage - 2][0][k], W.K[Stage - 2][1][k], W.K[Stage - 2][2][k]};
+      const TLanes3 last{W.K[Stage - 2][0][k], W.K[Stage - 2][1][k], W.K[Stage - 2][2][k]};
       w = Stage == 6 ? v + last : v + last * 0.5;
     }
-    const TLanes3<double> accel = AccelShared ? Lanes(Shared) : TLanes3<double>{ax[k], ay[k], az[k]};
-    const TLanes3<double> inc = Increment(accel, w, Dt);
+    const TLanes3 accel = AccelShared ? Lanes(Shared) : TLanes3{ax[k], ay[k], az[k]};
+    const TLanes3 inc = Increment(accel, w, Dt);
     if constexpr (Stage < 6) {
       W.K[Stage - 1][0][k] = inc.X, W.K[Stage - 1][1][k] = inc.Y, W.K[Stage - 1][2][k] = inc.Z;
     } else {
@@ -176,7 +187,7 @@ SF_STEP_INLINE void IntegrateStaged(const TMoveRun& R, size_t N, uint16_t* Life,
   TRunKeys keys;  // in registers while the loop runs
 #pragma GCC ivdep
   for (size_t k = 0; k < N; ++k) {
-    const TLanes3<double> v{sx[k], sy[k], sz[k]};
+    const TLanes3 v{sx[k], sy[k], sz[k]};
     const TStepShape s = StepShapeOf(v, Dt);
     // The step, read only if moved; what moves takes it.
     bx[k] = v.X, by[k] = v.Y, bz[k] = v.Z;

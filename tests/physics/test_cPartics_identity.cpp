@@ -16,7 +16,7 @@
 #include "physics/cPartics.h"
 #include "physics/cPlanes.h"
 #include "physics/cWorkers.h"
-#include "physics/uLanes.h"
+#include "physics/uStepStages.h"
 #include "scene/uWork.h"
 #include "settings/uPresets.h"
 #include "settings/uSettingsForm.h"
