@@ -116,6 +116,17 @@ void ReadEntry(const std::string& Name, const std::string& Value, TSettingsField
     throw EConvertError(QuoteField(Name) + " is not a setting of an effect");
 }
 
+// What a saved file says for the setting Name: ReadEntry's counterpart.
+std::string EntryValue(const std::string& Name, const TSettingsFields& F) {
+  for (const TTextEntry& e : TextEntries)
+    if (Name == e.Name) return FixDecimalSeparator(Trim(F.*e.Field));
+  if (Name == TypeName) return F.ExplosionRadio ? "explosion" : "fountain";
+  if (Name == ModeName) return F.HomogenRadio ? "homogeneous" : "random";
+  if (Name == BounceName) return std::to_string(F.BounceTrack.Position);
+  if (Name == GripName) return std::to_string(F.GripTrack.Position);
+  return ColorText(F.ColorShape);
+}
+
 void CheckName(const std::string& Name) {
   const std::string error = EffectNameError(Name);
   if (!error.empty()) throw EFileError(error);
@@ -125,15 +136,8 @@ void CheckName(const std::string& Name) {
 
 std::string EffectFileText(const TSettingsFields& Fields) {
   ReadEffectDef(Fields);  // what Play would refuse is not saved either
-  std::string text = std::string(TypeName) + " = " + (Fields.ExplosionRadio ? "explosion" : "fountain") + "\n";
-  for (const TTextEntry& e : TextEntries) {
-    text += std::string(e.Name) + " = " + FixDecimalSeparator(Trim(Fields.*e.Field)) + "\n";
-    if (e.Field == &TSettingsFields::VelZEdit)
-      text += std::string(ModeName) + " = " + (Fields.HomogenRadio ? "homogeneous" : "random") + "\n";
-  }
-  text += std::string(BounceName) + " = " + std::to_string(Fields.BounceTrack.Position) + "\n";
-  text += std::string(GripName) + " = " + std::to_string(Fields.GripTrack.Position) + "\n";
-  text += std::string(ColorName) + " = " + ColorText(Fields.ColorShape) + "\n";
+  std::string text;
+  for (const std::string& name : EntryNames()) text += name + " = " + EntryValue(name, Fields) + "\n";
   return text;
 }
 
